@@ -1,0 +1,42 @@
+// An edit control held in memory, with the platform's semantics.
+#pragma once
+
+#include <string>
+
+#include "app/EditControl.h"
+
+namespace splash {
+
+// Its text, selection and caret behave as the platform's edit control does,
+// so that the dialog's logic runs without a window system. It also stands in
+// for a user typing into the control.
+class MemoryEditControl : public EditControl {
+public:
+    int GetWindowTextLengthW() override;
+    int GetWindowTextW(char16_t* buffer, int maxCount) override;
+    BOOL SetWindowTextW(const char16_t* text) override;
+    LRESULT SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    const std::u16string& text() const { return text_; }
+    std::size_t selectionStart() const { return selStart_; }
+    std::size_t selectionEnd() const { return selEnd_; }
+    // Where the caret stands: the end of the selection that EM_SETSEL gave.
+    std::size_t caret() const { return caret_; }
+    // How often the control was asked to bring its caret into view.
+    int scrollCaretCount() const { return scrollCarets_; }
+
+    // What a user does: select with the mouse, type over the selection.
+    void UserSelect(std::size_t start, std::size_t end);
+    void UserType(std::u16string_view typed);
+
+private:
+    void ReplaceSelection(std::u16string_view replacement);
+
+    std::u16string text_;
+    std::size_t selStart_ = 0;
+    std::size_t selEnd_ = 0;
+    std::size_t caret_ = 0;
+    int scrollCarets_ = 0;
+};
+
+}  // namespace splash

@@ -1,0 +1,56 @@
+// The update dialog: the program's user interface and the context of every
+// update it runs.
+#pragma once
+
+#include <cstddef>
+
+#include "app/DialogWindow.h"
+#include "app/EditControl.h"
+#include "flash/UpdateContext.h"
+
+namespace splash {
+
+inline constexpr std::size_t LOG_MESSAGE_CHARS = 1024;
+// A log window that already holds more than this starts afresh with the next message.
+inline constexpr int LOG_ROLLOVER_CHARS = 10000;
+
+class SplashUpdateDialog final : public UpdateContext {
+public:
+    SplashUpdateDialog(Platform& os, DialogWindow& window, DialogWindow* parent = nullptr);
+    ~SplashUpdateDialog() = default;
+    SplashUpdateDialog(const SplashUpdateDialog&) = delete;
+    SplashUpdateDialog& operator=(const SplashUpdateDialog&) = delete;
+
+    int DoModal() { return window_.DoModal(*this); }
+
+    // Called by the window once it has been created from the template.
+    BOOL OnInitDialog();
+    void OnBnClickedUpdate();
+    void OnBnClickedBrowse();
+
+    BOOL RunSplashUpdate(char16_t* path);
+
+    int LogFormatted(const char16_t* format, std::span<const FormatArg> args) override;
+    NandContext& Nand() override { return nand_; }
+    Platform& Os() override { return os_; }
+
+    bool IsConsole() const { return m_bConsole != 0; }
+    const char16_t* LastMessage() const { return m_szMessage; }
+
+private:
+    void DoDataExchange();
+    void WriteShellSetting();
+
+    // Declared in this order, as the dialog has always laid them out.
+    BOOL m_bConsole;
+    char16_t m_szMessage[LOG_MESSAGE_CHARS];
+    NandContext nand_;
+    HICON m_hIcon;
+    CEdit m_editLog;
+    CEdit m_editPath;
+
+    Platform& os_;
+    DialogWindow& window_;
+};
+
+}  // namespace splash

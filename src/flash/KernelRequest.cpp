@@ -1,0 +1,12 @@
+#include "flash/KernelRequest.h"
+
+#include "flash/IoControlCodes.h"
+
+namespace splash {
+
+BOOL SendKernelRequest(Platform& os, FlashRequest& request) {
+    return os.KernelIoControl(IOCTL_HAL_NAND_REQUEST, &request, sizeof(request), nullptr, 0,
+                              nullptr);
+}
+
+}  // namespace splash

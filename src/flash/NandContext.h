@@ -1,0 +1,26 @@
+// The flash state of one update run.
+#pragma once
+
+#include <cstdint>
+
+#include "flash/FlashRecords.h"
+#include "platform/PlatformTypes.h"
+
+namespace splash {
+
+// Empty between runs: every pointer null, DriverHandle null, Initialized clear.
+// One run fills it and empties it again at its end, whatever the outcome.
+struct NandContext {
+    FlashInfo NandFlashInfo{};                  // the geometry, as read for this run
+    FlashInfo* NandFlashInfoPtr = nullptr;      // points at NandFlashInfo
+    std::uint8_t* BlockDataBuffer = nullptr;    // NbBytePerBlock bytes
+    SectorInfo* SectorInfoBuffer = nullptr;     // NbSectorPerBlock prepared records
+    BOOL Initialized = FALSE;
+    std::uint32_t ReservedBlockCount = 0;
+    std::uint32_t* ReservedBlockStatus = nullptr;  // one status word per reserved block
+    std::uint32_t ScanStart = 0;                   // where Nand_MapBlock counts bad blocks from
+    FlashInfo* CachedFlashInfo = nullptr;          // the geometry held by the flash route
+    HANDLE DriverHandle = NULL_HANDLE;             // the open NAND driver; null on the kernel route
+};
+
+}  // namespace splash

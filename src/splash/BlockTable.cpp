@@ -1,0 +1,44 @@
+#include "splash/BlockTable.h"
+
+#include "splash/SplashUpdate.h"
+
+namespace splash {
+
+std::optional<std::uint32_t> NextUsableBlock(const NandContext& nand, std::uint32_t block) {
+    for (std::uint64_t next = std::uint64_t{block} + 1; next < nand.ReservedBlockCount; ++next) {
+        if (IsUsableBlock(nand, static_cast<std::uint32_t>(next))) {
+            return static_cast<std::uint32_t>(next);
+        }
+    }
+    return std::nullopt;
+}
+
+std::uint32_t UsableBlocksFrom(const NandContext& nand, std::uint32_t first) {
+    std::uint32_t usable = 0;
+    for (std::uint32_t block = first; block < nand.ReservedBlockCount; ++block) {
+        if (IsUsableBlock(nand, block)) ++usable;
+    }
+    return usable;
+}
+
+int Nand_MapBlock(NandContext& nand, std::uint32_t logical, std::uint32_t& physical) {
+    if (logical < nand.ScanStart) nand.ScanStart = 0;
+    if (logical >= nand.ReservedBlockCount) return 0;
+
+    std::uint64_t bad = 0;
+    for (std::uint32_t block = nand.ScanStart; block <= logical; ++block) {
+        if (!IsUsableBlock(nand, block)) ++bad;
+    }
+    // The shift by the bad blocks at or below `logical` may itself land on a
+    // bad block; only then is the candidate moved on.
+    std::uint64_t candidate = logical + bad;
+    while (candidate < nand.ReservedBlockCount &&
+           !IsUsableBlock(nand, static_cast<std::uint32_t>(candidate))) {
+        ++candidate;
+    }
+    if (candidate >= nand.ReservedBlockCount) return 0;
+    physical = static_cast<std::uint32_t>(candidate);
+    return 1;
+}
+
+}  // namespace splash

@@ -1,0 +1,21 @@
+// Choosing blocks by the status table of the scan.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "flash/NandContext.h"
+
+namespace splash {
+
+inline bool IsUsableBlock(const NandContext& nand, std::uint32_t block) {
+    return nand.ReservedBlockStatus[block] != BLOCK_STATUS_BAD;
+}
+
+// The first usable block after `block`, if the reserved region has one.
+std::optional<std::uint32_t> NextUsableBlock(const NandContext& nand, std::uint32_t block);
+
+// Usable blocks from `first` to the end of the reserved region.
+std::uint32_t UsableBlocksFrom(const NandContext& nand, std::uint32_t first);
+
+}  // namespace splash

@@ -1,0 +1,110 @@
+#include <cstdint>
+#include <cstring>
+
+#include "flash/FlashMedia.h"
+#include "splash/SplashUpdate.h"
+
+namespace splash {
+
+namespace {
+
+// Marks every block written with it reserved and read-only; no bad-block mark.
+void PrepareSectorInfo(SectorInfo* records, std::uint32_t count) {
+    std::memset(records, 0xFF, std::size_t{count} * sizeof(SectorInfo));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        records[i].OemReserved &= static_cast<std::uint8_t>(~OEM_FLAG_READONLY);
+        records[i].OemReserved &= static_cast<std::uint8_t>(~OEM_FLAG_RESERVED);
+    }
+}
+
+int Fail(UpdateContext& ctx) {
+    ReleaseNandBuffers(ctx);
+    return 0;
+}
+
+}  // namespace
+
+int Nand_Init(UpdateContext& ctx) {
+    NandContext& nand = ctx.Nand();
+    Platform& os = ctx.Os();
+
+    if (nand.Initialized) {
+        ctx.LogPrintf(u"Nand_Init: initialized already.\n");
+        return 1;
+    }
+
+    const int result = FMD_GetInfo(ctx, nand.NandFlashInfoPtr);
+    if (result == 0) {
+        ctx.LogPrintf(u"Nand_Init: can not get nandflash info!\n");
+        return Fail(ctx);
+    }
+    const FlashInfo& info = *nand.NandFlashInfoPtr;
+    ctx.LogPrintf(u"Nand_Init: NbBytePerSector = %d\n", info.NbBytePerSector);
+    ctx.LogPrintf(u"Nand_Init: NbSectorPerBlock = %d\n", info.NbSectorPerBlock);
+    ctx.LogPrintf(u"Nand_Init: NbBytePerBlock = 0x%x\n", info.NbBytePerBlock);
+    ctx.LogPrintf(u"Nand_Init: NbBlock = %d\n", info.NbBlock);
+
+    // Blocks of no bytes or no sectors give no reserved region to divide.
+    if (info.NbBytePerBlock == 0 || info.NbSectorPerBlock == 0) {
+        ctx.LogPrintf(u"Nand_Init: NbBytePerBlock and NbSectorPerBlock must not be 0!\n");
+        return Fail(ctx);
+    }
+
+    nand.BlockDataBuffer = static_cast<std::uint8_t*>(os.Allocate(info.NbBytePerBlock));
+    if (nand.BlockDataBuffer == nullptr) {
+        ctx.LogPrintf(u"Nand_Init: allocate block data buffer failed!\r\n");
+        return Fail(ctx);
+    }
+
+    nand.SectorInfoBuffer = static_cast<SectorInfo*>(
+        os.Allocate(std::size_t{info.NbSectorPerBlock} * sizeof(SectorInfo)));
+    if (nand.SectorInfoBuffer == nullptr) {
+        ctx.LogPrintf(u"Nand_Init: allocate sectorinfo buffer failed!\r\n");
+        return Fail(ctx);
+    }
+    PrepareSectorInfo(nand.SectorInfoBuffer, info.NbSectorPerBlock);
+
+    nand.ReservedBlockCount = RESERVED_REGION_BYTES / info.NbBytePerBlock;
+
+    const std::uint64_t tableBytes = std::uint64_t{nand.ReservedBlockCount} * sizeof(std::uint32_t);
+    if (tableBytes <= UINT32_MAX) {
+        nand.ReservedBlockStatus =
+            static_cast<std::uint32_t*>(os.Allocate(static_cast<std::size_t>(tableBytes)));
+    }
+    if (nand.ReservedBlockStatus == nullptr) {
+        ctx.LogPrintf(u"Nand_Init: allocate reserved block status buffer failed!\r\n");
+        return Fail(ctx);
+    }
+
+    std::uint32_t badBlocks = 0;
+    for (std::uint32_t block = 0; block < nand.ReservedBlockCount; ++block) {
+        nand.ReservedBlockStatus[block] = FMD_GetBlockStatus(ctx, block);
+        if (nand.ReservedBlockStatus[block] == BLOCK_STATUS_BAD) {
+            ctx.LogPrintf(u"Nand_Init: block[%d] was marked as bad block.\r\n", block);
+            ++badBlocks;
+        }
+    }
+    ctx.LogPrintf(u"Nand_Init: %d reserved blocks with %d bad blocks.\r\n",
+                  nand.ReservedBlockCount, badBlocks);
+    nand.Initialized = TRUE;
+    return result;
+}
+
+void ReleaseNandBuffers(UpdateContext& ctx) {
+    NandContext& nand = ctx.Nand();
+    Platform& os = ctx.Os();
+    if (nand.BlockDataBuffer != nullptr) {
+        os.Release(nand.BlockDataBuffer);
+        nand.BlockDataBuffer = nullptr;
+    }
+    if (nand.SectorInfoBuffer != nullptr) {
+        os.Release(nand.SectorInfoBuffer);
+        nand.SectorInfoBuffer = nullptr;
+    }
+    if (nand.ReservedBlockStatus != nullptr) {
+        os.Release(nand.ReservedBlockStatus);
+        nand.ReservedBlockStatus = nullptr;
+    }
+}
+
+}  // namespace splash
