@@ -1,0 +1,22 @@
+// Runs one of the project's programs as a separate process and collects what it said.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace splash::testing {
+
+struct ProgramResult {
+    int exitCode = -1;  // -1 when the program did not exit normally
+    int signal = 0;     // the signal that ended it, if one did
+    std::string out;
+    std::string err;
+};
+
+// `program` with `args`; `env` entries replace or add to the environment
+// (an empty value removes the variable).
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env = {});
+
+}  // namespace splash::testing
