@@ -1,0 +1,99 @@
+// splash-update: the program, on the simulated board.
+//
+// The arguments, joined by single spaces, are the command line. With one the
+// update runs headless; without one the dialog opens.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <utf8.h>
+
+#include "app/SplashUpdateApp.h"
+#include "app/WindowlessDialogWindow.h"
+#include "board/BoardError.h"
+#include "board/BoardLocation.h"
+#include "board/BoardPlatform.h"
+
+#ifdef SPLASH_WITH_DIALOG
+#include "gui/RunInteractive.h"
+#endif
+
+namespace {
+
+// Exit codes: 0 written, 1 the update failed, 2 the platform could not start.
+constexpr int kExitNoPlatform = 2;
+
+std::u16string JoinedCommandLine(int argc, char** argv) {
+    std::string joined;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) joined += ' ';
+        joined += argv[i];
+    }
+    std::string valid;
+    utf8::replace_invalid(joined.begin(), joined.end(), std::back_inserter(valid));
+    return utf8::utf8to16(valid);
+}
+
+void Notice(const std::string& line) { std::cerr << line << '\n'; }
+
+#ifdef SPLASH_WITH_DIALOG
+bool HaveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+#endif
+
+int RunProgram(int argc, char** argv) {
+    const std::u16string commandLine = JoinedCommandLine(argc, argv);
+    const bool headless = !commandLine.empty();
+
+    if (!headless) {
+#ifdef SPLASH_WITH_DIALOG
+        if (!HaveDisplay()) {
+            std::cerr << "splash-update: the dialog needs a display (DISPLAY or WAYLAND_DISPLAY);\n"
+                         "  give the picture's path to run headless: splash-update '\\usbdisk\\logo.bmp'\n";
+            return kExitNoPlatform;
+        }
+#else
+        std::cerr << "splash-update: this build has no dialog, only the headless mode;\n"
+                     "  give the picture's path: splash-update '\\usbdisk\\logo.bmp'\n";
+        return kExitNoPlatform;
+#endif
+    }
+
+    const std::filesystem::path boardDir = splash::board::FindBoard(Notice);
+    auto platform = splash::board::BoardPlatform::Open(boardDir, Notice);
+    platform->SetCommandLine(commandLine);
+
+#ifdef SPLASH_WITH_DIALOG
+    if (!headless) {
+        const splash::board::UsbDisk& disk = platform->usbDisk();
+        // A file outside the USB disk keeps its host path, which the path rules then refuse.
+        return splash::gui::RunInteractive(
+            *platform, argc, argv, disk.directory().string(), [&disk](const std::string& hostPath) {
+                return disk.DevicePathFor(hostPath).value_or(utf8::utf8to16(hostPath));
+            });
+    }
+#endif
+    splash::WindowlessDialogWindow window;
+    splash::SplashUpdateApp app(*platform, window);
+    app.InitInstance();
+    return app.ExitCode();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return RunProgram(argc, argv);
+    } catch (const splash::board::BoardError& error) {
+        std::cerr << "splash-update: " << error.what() << '\n';
+        return kExitNoPlatform;
+    } catch (const std::exception& error) {
+        std::cerr << "splash-update: " << error.what() << '\n';
+        return kExitNoPlatform;
+    }
+}

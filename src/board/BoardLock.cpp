@@ -1,0 +1,88 @@
+#include "board/BoardLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+#include <utility>
+
+#include "board/SystemError.h"
+
+namespace splash::board {
+
+namespace {
+
+constexpr std::chrono::seconds kDefaultWait{30};
+constexpr std::chrono::milliseconds kRetryInterval{50};
+
+bool TryLock(int fd) {
+    while (true) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EINTR) return false;  // errno tells busy (EWOULDBLOCK) from broken
+    }
+}
+
+}  // namespace
+
+std::chrono::milliseconds BoardWaitFromEnvironment() {
+    const char* value = std::getenv("SPLASH_BOARD_WAIT");
+    if (value == nullptr || *value == '\0') return kDefaultWait;
+    const std::string text = value;
+    // A day is far more than any program takes; the bound keeps the sum in range.
+    constexpr unsigned long kMaxSeconds = 86400;
+    unsigned long seconds = 0;
+    bool valid = !text.empty() && text.size() <= 9;
+    for (char c : text) valid = valid && c >= '0' && c <= '9';
+    if (valid) seconds = std::stoul(text);
+    if (!valid || seconds > kMaxSeconds) {
+        throw BoardError("SPLASH_BOARD_WAIT must be a whole number of seconds from 0 to 86400, not \"" +
+                         text + "\"");
+    }
+    return std::chrono::seconds(seconds);
+}
+
+BoardLock::BoardLock(const std::filesystem::path& boardDir, const NoticeCallback& onBusy,
+                     std::optional<std::chrono::milliseconds> wait) {
+    const std::filesystem::path file = boardDir / kLockFileName;
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) ThrowSystemError("cannot lock board " + boardDir.string(), errno);
+    if (TryLock(fd_)) return;
+    if (errno != EWOULDBLOCK) {
+        const int error = errno;
+        ::close(std::exchange(fd_, -1));
+        ThrowSystemError("cannot lock board " + boardDir.string(), error);
+    }
+
+    const std::chrono::milliseconds patience = wait ? *wait : BoardWaitFromEnvironment();
+    if (patience.count() > 0 && onBusy) {
+        onBusy("board " + boardDir.string() + " is in use by another program; waiting up to " +
+               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(patience).count()) +
+               " s for it");
+    }
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kRetryInterval);
+        if (TryLock(fd_)) return;
+    }
+    ::close(std::exchange(fd_, -1));
+    throw BoardError("board " + boardDir.string() + " is busy: another program is using it");
+}
+
+BoardLock::~BoardLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing the last descriptor drops the lock
+}
+
+BoardLock::BoardLock(BoardLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+BoardLock& BoardLock::operator=(BoardLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+}  // namespace splash::board

@@ -1,0 +1,419 @@
+#include "board/BoardPlatform.h"
+
+#include <unistd.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "board/BoardLocation.h"
+#include "board/WideText.h"
+
+namespace splash::board {
+
+namespace {
+
+// The kernel's answer to an I/O control it does not serve.
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+constexpr DWORD REG_SZ = 1;
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Device names are not case-sensitive on the board: "dsk1:" opens DSK1:.
+bool SameDevice(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Fold(a[i]) != Fold(b[i])) return false;
+    }
+    return true;
+}
+
+std::u16string_view Terminated(const char16_t* text) {
+    return text == nullptr ? std::u16string_view() : std::u16string_view(text);
+}
+
+// The message of an error in a board's file, naming the file by its full path.
+BoardError InBoard(const std::filesystem::path& dir, const BoardError& error) {
+    const std::string text = error.what();
+    const std::string name = kConfigFileName;
+    if (text.rfind(name + ":", 0) != 0) return error;
+    return BoardError((dir / kConfigFileName).string() + text.substr(name.size()));
+}
+
+}  // namespace
+
+std::unique_ptr<BoardPlatform> BoardPlatform::Open(const std::filesystem::path& dir,
+                                                   const NoticeCallback& notice) {
+    if (!IsBoard(dir)) {
+        throw BoardError(dir.string() + " is not a board (it has no board.json); make one with "
+                         "`splash-board create`");
+    }
+    BoardLock lock(dir, notice);
+    BoardConfig config;
+    try {
+        config = LoadBoardConfig(dir / kConfigFileName);
+    } catch (const BoardError& error) {
+        throw InBoard(dir, error);
+    }
+    NandImage image = NandImage::Open(dir / kImageFileName, config.flash, NandImage::Access::ReadWrite);
+    SimulatedNand nand(std::move(image), config.faults);
+    RegistryHive registry = RegistryHive::Load(dir / kRegistryFileName);
+    return std::unique_ptr<BoardPlatform>(new BoardPlatform(dir, std::move(lock), std::move(config),
+                                                            std::move(nand), std::move(registry)));
+}
+
+BoardPlatform::BoardPlatform(std::filesystem::path dir, BoardLock lock, BoardConfig config,
+                             SimulatedNand nand, RegistryHive registry)
+    : dir_(std::move(dir)),
+      lock_(std::move(lock)),
+      config_(std::move(config)),
+      nand_(std::move(nand)),
+      server_(nand_, addresses_),
+      usbDisk_(UsbDiskDirectory(dir_, config_)),
+      registry_(std::move(registry)) {}
+
+BoardPlatform::~BoardPlatform() {
+    for (auto& [value, object] : handles_) {
+        if (const auto* file = std::get_if<FileHandle>(&object)) ::close(file->fd);
+    }
+    // A key left open still keeps what was written to it, as on the board.
+    bool changed = false;
+    for (const auto& [value, key] : keys_) changed = changed || key.changed;
+    if (changed) {
+        try {
+            registry_.Save();
+        } catch (const BoardError&) {
+            // Nobody is left to tell; the registry's writes are best effort on the board too.
+        }
+    }
+}
+
+BOOL BoardPlatform::Fail(DWORD error) {
+    lastError_ = error;
+    return FALSE;
+}
+
+HANDLE BoardPlatform::AddHandle(HandleObject object) {
+    const std::uintptr_t value = nextHandle_;
+    nextHandle_ += 4;
+    handles_.emplace(value, std::move(object));
+    return HANDLE{value};
+}
+
+BoardPlatform::HandleObject* BoardPlatform::FindHandle(HANDLE handle) {
+    const auto found = handles_.find(static_cast<std::uintptr_t>(handle));
+    return found == handles_.end() ? nullptr : &found->second;
+}
+
+// ---- flash ----
+
+BOOL BoardPlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
+                                    DWORD* bytesReturned) {
+    if (bytesReturned != nullptr) *bytesReturned = 0;
+    if (!config_.kernel_route) return Fail(ERROR_NOT_SUPPORTED);
+    const FlashReply reply = server_.Kernel(code, in, inSize, out, outSize);
+    if (bytesReturned != nullptr) *bytesReturned = reply.bytesReturned;
+    return reply.served ? TRUE : Fail(reply.error);
+}
+
+BOOL BoardPlatform::DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out,
+                                    DWORD outSize, DWORD* bytesReturned, void*) {
+    if (bytesReturned != nullptr) *bytesReturned = 0;
+    const HandleObject* object = FindHandle(device);
+    const std::string* name = nullptr;
+    if (object != nullptr) {
+        if (const auto* opened = std::get_if<DeviceHandle>(object)) name = &opened->device;
+        if (const auto* store = std::get_if<StoreHandle>(object)) name = &store->device;
+    }
+    if (name == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    if (!SameDevice(*name, config_.nand_device)) return Fail(ERROR_INVALID_PARAMETER);
+    const FlashReply reply = server_.Driver(code, in, inSize, out, outSize);
+    if (bytesReturned != nullptr) *bytesReturned = reply.bytesReturned;
+    return reply.served ? TRUE : Fail(reply.error);
+}
+
+// ---- stores ----
+
+bool BoardPlatform::FillStoreInfo(std::size_t index, STOREINFO* info) {
+    if (info == nullptr || info->cbSize != sizeof(STOREINFO)) {
+        lastError_ = ERROR_INVALID_PARAMETER;
+        return false;
+    }
+    const StoreConfig& store = config_.stores[index];
+    // The loader keeps both names short enough to leave room for the terminator.
+    const std::u16string device = Utf8ToUtf16(store.device);
+    const std::u16string name = Utf8ToUtf16(store.name);
+    std::memset(info->szDeviceName, 0, sizeof info->szDeviceName);
+    std::memset(info->szStoreName, 0, sizeof info->szStoreName);
+    std::memcpy(info->szDeviceName, device.data(), device.size() * sizeof(char16_t));
+    std::memcpy(info->szStoreName, name.data(), name.size() * sizeof(char16_t));
+    return true;
+}
+
+HANDLE BoardPlatform::FindFirstStore(STOREINFO* info) {
+    if (info == nullptr || info->cbSize != sizeof(STOREINFO)) {
+        lastError_ = ERROR_INVALID_PARAMETER;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (config_.stores.empty()) {
+        lastError_ = ERROR_NO_MORE_ITEMS;
+        return INVALID_HANDLE_VALUE;
+    }
+    FillStoreInfo(0, info);
+    return AddHandle(StoreSearch{1});
+}
+
+BOOL BoardPlatform::FindNextStore(HANDLE search, STOREINFO* info) {
+    HandleObject* object = FindHandle(search);
+    auto* state = object == nullptr ? nullptr : std::get_if<StoreSearch>(object);
+    if (state == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    if (state->next >= config_.stores.size()) return Fail(ERROR_NO_MORE_ITEMS);
+    if (!FillStoreInfo(state->next, info)) return FALSE;
+    ++state->next;
+    return TRUE;
+}
+
+const std::string* BoardPlatform::FindDevice(const char16_t* name) const {
+    if (name == nullptr) return nullptr;
+    const std::string wanted = Utf16ToUtf8(Terminated(name));
+    for (const StoreConfig& store : config_.stores) {
+        if (SameDevice(store.device, wanted)) return &store.device;
+    }
+    if (SameDevice(config_.nand_device, wanted)) return &config_.nand_device;
+    return nullptr;
+}
+
+HANDLE BoardPlatform::OpenStore(const char16_t* deviceName) {
+    const std::string wanted = Utf16ToUtf8(Terminated(deviceName));
+    for (const StoreConfig& store : config_.stores) {
+        if (deviceName != nullptr && SameDevice(store.device, wanted)) {
+            return AddHandle(StoreHandle{store.device});
+        }
+    }
+    lastError_ = ERROR_FILE_NOT_FOUND;
+    return INVALID_HANDLE_VALUE;
+}
+
+// ---- files ----
+
+HANDLE BoardPlatform::CreateFileW(const char16_t* name, DWORD access, DWORD, void*, DWORD creation,
+                                  DWORD, HANDLE) {
+    if (name == nullptr) {
+        lastError_ = ERROR_INVALID_PARAMETER;
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::u16string_view path = Terminated(name);
+    if (UsbDisk::Names(path)) {
+        // The disk is mounted read-only: nothing on it is written or made.
+        if ((access & GENERIC_WRITE) != 0 || creation != OPEN_EXISTING) {
+            lastError_ = ERROR_ACCESS_DENIED;
+            return INVALID_HANDLE_VALUE;
+        }
+        const UsbDiskFile file = usbDisk_.Open(path);
+        if (file.fd < 0) {
+            lastError_ = file.error;
+            return INVALID_HANDLE_VALUE;
+        }
+        return AddHandle(FileHandle{file.fd});
+    }
+    if (const std::string* device = FindDevice(name)) {
+        if (creation != OPEN_EXISTING) {
+            lastError_ = ERROR_INVALID_PARAMETER;
+            return INVALID_HANDLE_VALUE;
+        }
+        return AddHandle(DeviceHandle{*device});
+    }
+    // No other file system is mounted: a name at the root is a missing file,
+    // anything deeper a missing folder.
+    const std::size_t separator = path.find(u'\\', 1);
+    lastError_ = separator == std::u16string_view::npos ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    return INVALID_HANDLE_VALUE;
+}
+
+BOOL BoardPlatform::ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void*) {
+    if (bytesRead != nullptr) *bytesRead = 0;
+    HandleObject* object = FindHandle(file);
+    const auto* opened = object == nullptr ? nullptr : std::get_if<FileHandle>(object);
+    if (opened == nullptr) return Fail(ERROR_INVALID_HANDLE);
+    if (buffer == nullptr && bytesToRead != 0) return Fail(ERROR_INVALID_PARAMETER);
+    auto* into = static_cast<std::uint8_t*>(buffer);
+    DWORD done = 0;
+    while (done < bytesToRead) {
+        const ssize_t got = ::read(opened->fd, into + done, bytesToRead - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            if (bytesRead != nullptr) *bytesRead = done;
+            return Fail(ERROR_READ_FAULT);
+        }
+        if (got == 0) break;  // the end of the file: what was read is all there is
+        done += static_cast<DWORD>(got);
+    }
+    if (bytesRead != nullptr) *bytesRead = done;
+    return TRUE;
+}
+
+DWORD BoardPlatform::GetFileSize(HANDLE file, DWORD* sizeHigh) {
+    HandleObject* object = FindHandle(file);
+    const auto* opened = object == nullptr ? nullptr : std::get_if<FileHandle>(object);
+    if (opened == nullptr) {
+        lastError_ = ERROR_INVALID_HANDLE;
+        return INVALID_FILE_SIZE;
+    }
+    struct stat status {};
+    if (::fstat(opened->fd, &status) != 0) {
+        lastError_ = ERROR_READ_FAULT;
+        return INVALID_FILE_SIZE;
+    }
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(size >> 32);
+    // A low part of 0xFFFFFFFF is a real size only when the error says so.
+    lastError_ = NO_ERROR;
+    return static_cast<DWORD>(size);
+}
+
+BOOL BoardPlatform::CloseHandle(HANDLE handle) {
+    const auto found = handles_.find(static_cast<std::uintptr_t>(handle));
+    if (found == handles_.end()) return Fail(ERROR_INVALID_HANDLE);
+    if (const auto* file = std::get_if<FileHandle>(&found->second)) ::close(file->fd);
+    handles_.erase(found);
+    return TRUE;
+}
+
+// ---- registry ----
+
+bool BoardPlatform::SubKeyPath(HKEY key, const char16_t* subKey, std::string& path) const {
+    std::string base;
+    if (key != HKEY_CURRENT_USER) {
+        const auto found = keys_.find(static_cast<std::uintptr_t>(key));
+        if (found == keys_.end()) return false;
+        base = found->second.path;
+    }
+    const std::u16string_view sub = Terminated(subKey);
+    if (sub.empty()) {
+        path = base;
+        return true;
+    }
+    const std::string text = Utf16ToUtf8(sub);
+    // Every component names a key: no empty ones, none at either end.
+    if (text.front() == '\\' || text.back() == '\\' || text.find("\\\\") != std::string::npos) return false;
+    path = base.empty() ? text : base + "\\" + text;
+    return true;
+}
+
+HKEY BoardPlatform::AddKey(std::string path, bool changed) {
+    const std::uintptr_t value = nextKey_;
+    nextKey_ += 4;
+    keys_.emplace(value, OpenKey{std::move(path), changed});
+    return HKEY{value};
+}
+
+LONG BoardPlatform::RegOpenKeyExW(HKEY key, const char16_t* subKey, DWORD, REGSAM, HKEY* result) {
+    if (result == nullptr) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    if (key != HKEY_CURRENT_USER && keys_.count(static_cast<std::uintptr_t>(key)) == 0) {
+        return static_cast<LONG>(ERROR_INVALID_HANDLE);
+    }
+    std::string path;
+    if (!SubKeyPath(key, subKey, path)) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    if (!registry_.KeyExists(path)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+    *result = AddKey(std::move(path), false);
+    return ERROR_SUCCESS;
+}
+
+LONG BoardPlatform::RegCreateKeyExW(HKEY key, const char16_t* subKey, DWORD, char16_t*, DWORD,
+                                    REGSAM, void*, HKEY* result, DWORD* disposition) {
+    if (result == nullptr) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    if (key != HKEY_CURRENT_USER && keys_.count(static_cast<std::uintptr_t>(key)) == 0) {
+        return static_cast<LONG>(ERROR_INVALID_HANDLE);
+    }
+    std::string path;
+    if (!SubKeyPath(key, subKey, path)) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    const bool created = registry_.CreateKey(path);
+    if (disposition != nullptr) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    *result = AddKey(std::move(path), created);
+    return ERROR_SUCCESS;
+}
+
+LONG BoardPlatform::RegSetValueExW(HKEY key, const char16_t* valueName, DWORD, DWORD type,
+                                   const BYTE* data, DWORD dataSize) {
+    OpenKey* open = nullptr;
+    std::string path;
+    if (key != HKEY_CURRENT_USER) {
+        const auto found = keys_.find(static_cast<std::uintptr_t>(key));
+        if (found == keys_.end()) return static_cast<LONG>(ERROR_INVALID_HANDLE);
+        open = &found->second;
+        path = open->path;
+    }
+    const std::string name = Utf16ToUtf8(Terminated(valueName));
+    if (type == REG_DWORD) {
+        if (data == nullptr || dataSize != sizeof(DWORD)) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+        DWORD value = 0;
+        std::memcpy(&value, data, sizeof value);
+        registry_.SetDword(path, name, value);
+    } else if (type == REG_SZ) {
+        if ((data == nullptr && dataSize != 0) || dataSize % 2 != 0) {
+            return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+        }
+        std::u16string text(dataSize / 2, u'\0');
+        if (dataSize != 0) std::memcpy(text.data(), data, dataSize);
+        text.resize(std::u16string_view(text.c_str()).size());  // up to the terminator
+        registry_.SetString(path, name, Utf16ToUtf8(text));
+    } else {
+        return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    }
+    if (open != nullptr) {
+        open->changed = true;
+        return ERROR_SUCCESS;
+    }
+    // The root is never closed, so a change there is written at once.
+    try {
+        registry_.Save();
+    } catch (const BoardError&) {
+        return static_cast<LONG>(ERROR_WRITE_FAULT);
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG BoardPlatform::RegCloseKey(HKEY key) {
+    if (key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+    const auto found = keys_.find(static_cast<std::uintptr_t>(key));
+    if (found == keys_.end()) return static_cast<LONG>(ERROR_INVALID_HANDLE);
+    const bool changed = found->second.changed;
+    keys_.erase(found);
+    if (!changed) return ERROR_SUCCESS;
+    try {
+        registry_.Save();
+    } catch (const BoardError&) {
+        return static_cast<LONG>(ERROR_WRITE_FAULT);
+    }
+    // What was written is in the file now; other keys need not write it again.
+    for (auto& [value, other] : keys_) other.changed = false;
+    return ERROR_SUCCESS;
+}
+
+// ---- process ----
+
+void BoardPlatform::Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void BoardPlatform::WriteConsole(std::u16string_view text) {
+    const std::string utf8 = Utf16ToUtf8(text);
+    std::fwrite(utf8.data(), 1, utf8.size(), console_);
+    // Each message shows as it is logged, not when the program ends.
+    std::fflush(console_);
+}
+
+void* BoardPlatform::Allocate(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
+
+void BoardPlatform::Release(void* block) { std::free(block); }
+
+TargetAddress BoardPlatform::MapTargetBuffer(const void* buffer, std::size_t bytes) {
+    return addresses_.Map(buffer, bytes);
+}
+
+void BoardPlatform::UnmapTargetBuffer(TargetAddress address) { addresses_.Unmap(address); }
+
+}  // namespace splash::board

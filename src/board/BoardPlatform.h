@@ -1,0 +1,135 @@
+// The platform the system runs on, as one open simulated board provides it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "board/BoardConfig.h"
+#include "board/BoardLock.h"
+#include "board/FlashServer.h"
+#include "board/RegistryHive.h"
+#include "board/SimulatedNand.h"
+#include "board/UsbDisk.h"
+#include "platform/Platform.h"
+#include "platform/TargetAddressSpace.h"
+
+namespace splash::board {
+
+class BoardPlatform : public Platform {
+public:
+    // Opens the board in `dir`: takes its lock (telling `notice` when it has
+    // to wait), loads board.json, opens nand.img and reads registry.reg.
+    // Throws BoardError with the reason when the board cannot be used.
+    static std::unique_ptr<BoardPlatform> Open(const std::filesystem::path& dir,
+                                               const NoticeCallback& notice = {});
+
+    ~BoardPlatform() override;
+    BoardPlatform(const BoardPlatform&) = delete;
+    BoardPlatform& operator=(const BoardPlatform&) = delete;
+
+    // The arguments as GetCommandLineW answers them.
+    void SetCommandLine(std::u16string commandLine) { commandLine_ = std::move(commandLine); }
+    // Where WriteConsole goes; stdout unless a test says otherwise.
+    void SetConsole(std::FILE* console) { console_ = console; }
+
+    const BoardConfig& config() const { return config_; }
+    const std::filesystem::path& directory() const { return dir_; }
+    const UsbDisk& usbDisk() const { return usbDisk_; }
+    // Handles (searches, stores, devices, files) and registry keys still open.
+    std::size_t OpenHandles() const { return handles_.size(); }
+    std::size_t OpenKeys() const { return keys_.size(); }
+    std::size_t LiveTargetMappings() const { return addresses_.LiveMappings(); }
+
+    BOOL KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
+                         DWORD* bytesReturned) override;
+    BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out,
+                         DWORD outSize, DWORD* bytesReturned, void* overlapped) override;
+
+    HANDLE FindFirstStore(STOREINFO* info) override;
+    BOOL FindNextStore(HANDLE search, STOREINFO* info) override;
+    HANDLE OpenStore(const char16_t* deviceName) override;
+
+    HANDLE CreateFileW(const char16_t* name, DWORD access, DWORD shareMode, void* security,
+                       DWORD creation, DWORD flags, HANDLE templateFile) override;
+    BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead,
+                  void* overlapped) override;
+    DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) override;
+    BOOL CloseHandle(HANDLE handle) override;
+    DWORD GetLastError() override { return lastError_; }
+
+    LONG RegOpenKeyExW(HKEY key, const char16_t* subKey, DWORD options, REGSAM access,
+                       HKEY* result) override;
+    LONG RegCreateKeyExW(HKEY key, const char16_t* subKey, DWORD reserved, char16_t* keyClass,
+                         DWORD options, REGSAM access, void* security, HKEY* result,
+                         DWORD* disposition) override;
+    LONG RegSetValueExW(HKEY key, const char16_t* valueName, DWORD reserved, DWORD type,
+                        const BYTE* data, DWORD dataSize) override;
+    LONG RegCloseKey(HKEY key) override;
+
+    char16_t* GetCommandLineW() override { return commandLine_.data(); }
+    void Sleep(DWORD milliseconds) override;
+    void WriteConsole(std::u16string_view text) override;
+
+    void* Allocate(std::size_t bytes) override;
+    void Release(void* block) override;
+
+    TargetAddress MapTargetBuffer(const void* buffer, std::size_t bytes) override;
+    void UnmapTargetBuffer(TargetAddress address) override;
+
+private:
+    struct StoreSearch {
+        std::size_t next;  // index into the config's stores of the next store to report
+    };
+    struct StoreHandle {
+        std::string device;
+    };
+    struct DeviceHandle {
+        std::string device;
+    };
+    struct FileHandle {
+        int fd;
+    };
+    using HandleObject = std::variant<StoreSearch, StoreHandle, DeviceHandle, FileHandle>;
+
+    struct OpenKey {
+        std::string path;  // below HKEY_CURRENT_USER
+        bool changed = false;
+    };
+
+    BoardPlatform(std::filesystem::path dir, BoardLock lock, BoardConfig config, SimulatedNand nand,
+                  RegistryHive registry);
+
+    HANDLE AddHandle(HandleObject object);
+    HandleObject* FindHandle(HANDLE handle);
+    BOOL Fail(DWORD error);
+    bool FillStoreInfo(std::size_t index, STOREINFO* info);
+    // The store device or NAND device that `name` names, spelt as the config has it.
+    const std::string* FindDevice(const char16_t* name) const;
+    // The key path that `subKey` names below `key`; false for an unknown key or a malformed path.
+    bool SubKeyPath(HKEY key, const char16_t* subKey, std::string& path) const;
+    HKEY AddKey(std::string path, bool changed);
+
+    std::filesystem::path dir_;
+    BoardLock lock_;
+    BoardConfig config_;
+    SimulatedNand nand_;
+    TargetAddressSpace addresses_;
+    FlashServer server_;
+    UsbDisk usbDisk_;
+    RegistryHive registry_;
+
+    std::map<std::uintptr_t, HandleObject> handles_;
+    std::uintptr_t nextHandle_ = 4;
+    std::map<std::uintptr_t, OpenKey> keys_;
+    std::uintptr_t nextKey_ = 0x100;
+    DWORD lastError_ = NO_ERROR;
+    std::u16string commandLine_;
+    std::FILE* console_ = stdout;
+};
+
+}  // namespace splash::board

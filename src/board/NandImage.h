@@ -1,0 +1,60 @@
+// nand.img: the raw flash of a board, block after block, sector after sector,
+// each sector its data bytes followed by its spare bytes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "board/BoardConfig.h"
+
+namespace splash::board {
+
+// One open image file. It is reached one whole block at a time, never read
+// into memory whole: a default board's image is 277 MB.
+class NandImage {
+public:
+    enum class Access { ReadOnly, ReadWrite };
+
+    // Opens an existing image whose size must be exactly geometry.ImageBytes();
+    // otherwise (missing, unreadable, wrong size) throws BoardError naming the
+    // file and, for a size mismatch, the expected and actual sizes.
+    static NandImage Open(const std::filesystem::path& file, const FlashGeometry& geometry,
+                          Access access = Access::ReadWrite);
+
+    // Writes a fresh, fully erased (all 0xFF) image, replacing any file there.
+    // Throws BoardError when it cannot.
+    static void Create(const std::filesystem::path& file, const FlashGeometry& geometry);
+
+    NandImage(NandImage&& other) noexcept;
+    NandImage& operator=(NandImage&& other) noexcept;
+    NandImage(const NandImage&) = delete;
+    NandImage& operator=(const NandImage&) = delete;
+    ~NandImage();
+
+    const FlashGeometry& geometry() const { return geometry_; }
+    const std::filesystem::path& path() const { return path_; }
+    bool writable() const { return access_ == Access::ReadWrite; }
+
+    // One block's raw bytes, exactly geometry().RawBlockBytes() of them, data
+    // and spare interleaved as in the file. False on a block out of range, a
+    // buffer of another size or an I/O error; the buffer is then unspecified.
+    bool ReadBlock(std::uint32_t block, std::span<std::uint8_t> raw) const;
+    // False on a block out of range, a buffer of another size, a read-only
+    // image or an I/O error (part of the block may then have been written).
+    bool WriteBlock(std::uint32_t block, std::span<const std::uint8_t> raw);
+
+    // The spare area of one sector (block-relative), exactly
+    // geometry().spare_bytes of them; false as for ReadBlock.
+    bool ReadSpare(std::uint32_t block, std::uint32_t sector, std::span<std::uint8_t> spare) const;
+
+private:
+    NandImage(int fd, std::filesystem::path path, const FlashGeometry& geometry, Access access);
+
+    int fd_ = -1;
+    std::filesystem::path path_;
+    FlashGeometry geometry_;
+    Access access_ = Access::ReadOnly;
+};
+
+}  // namespace splash::board

@@ -1,0 +1,221 @@
+#include "board/RegistryHive.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+
+#include "board/AtomicFile.h"
+#include "board/BoardError.h"
+
+namespace splash::board {
+
+namespace {
+
+constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Fold(a[i]) != Fold(b[i])) return false;
+    }
+    return true;
+}
+
+bool StartsIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && SameIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+// A line without its ending.
+std::string_view Content(std::string_view line) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+bool Blank(std::string_view line) {
+    return Content(line).find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The key a section header names under HKEY_CURRENT_USER; none for any
+// other line, or a header of another root or of a deletion ("[-...]").
+std::optional<std::string> HeaderKey(std::string_view line) {
+    std::string_view text = Content(line);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
+    text = text.substr(1, text.size() - 2);
+    if (SameIgnoringCase(text, kRoot)) return std::string();
+    if (!StartsIgnoringCase(text, kRoot) || text[kRoot.size()] != '\\') return std::nullopt;
+    return std::string(text.substr(kRoot.size() + 1));
+}
+
+bool IsHeader(std::string_view line) {
+    const std::string_view text = Content(line);
+    return !text.empty() && text.front() == '[';
+}
+
+// The name of a value line (`"Name"=...` or `@=...`), unescaped, with the
+// offset of what follows its '='; none for any other line.
+std::optional<std::pair<std::string, std::size_t>> ValueName(std::string_view line) {
+    const std::string_view text = Content(line);
+    if (text.size() >= 2 && text[0] == '@' && text[1] == '=') return std::pair{std::string(), std::size_t{2}};
+    if (text.empty() || text[0] != '"') return std::nullopt;
+    std::string name;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            name += text[++i];
+        } else if (text[i] == '"') {
+            if (i + 1 < text.size() && text[i + 1] == '=') return std::pair{name, i + 2};
+            return std::nullopt;
+        } else {
+            name += text[i];
+        }
+    }
+    return std::nullopt;
+}
+
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string NameText(std::string_view name) { return name.empty() ? std::string("@") : Quoted(name); }
+
+// A value whose line ends in a backslash goes on in the next line.
+bool Continues(std::string_view line) {
+    const std::string_view text = Content(line);
+    return !text.empty() && text.back() == '\\';
+}
+
+bool KeyAtOrBelow(std::string_view sectionKey, std::string_view key) {
+    if (key.empty()) return true;
+    if (SameIgnoringCase(sectionKey, key)) return true;
+    return sectionKey.size() > key.size() && sectionKey[key.size()] == '\\' &&
+           SameIgnoringCase(sectionKey.substr(0, key.size()), key);
+}
+
+}  // namespace
+
+RegistryHive::RegistryHive(std::filesystem::path file) : path_(std::move(file)) {}
+
+RegistryHive RegistryHive::Load(const std::filesystem::path& file) {
+    RegistryHive hive(file);
+    std::error_code error;
+    if (!std::filesystem::exists(file, error) && !error) {
+        hive.preamble_ = {"REGEDIT4\n", "\n"};
+        return hive;
+    }
+    hive.Parse(ReadTextFile(file));
+    return hive;
+}
+
+void RegistryHive::Parse(const std::string& text) {
+    const std::size_t firstEnd = text.find('\n');
+    if (firstEnd != std::string::npos && firstEnd > 0 && text[firstEnd - 1] == '\r') lineEnding_ = "\r\n";
+
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(start, next - start);
+        start = next;
+        if (IsHeader(line)) {
+            sections_.push_back(Section{HeaderKey(line), {}});
+        }
+        (sections_.empty() ? preamble_ : sections_.back().lines).push_back(std::move(line));
+    }
+    if (preamble_.empty() && sections_.empty()) preamble_ = {"REGEDIT4\n", "\n"};
+}
+
+std::string RegistryHive::Terminated(std::string line) const { return line + lineEnding_; }
+
+bool RegistryHive::KeyExists(std::string_view key) const {
+    if (key.empty()) return true;
+    for (const Section& section : sections_) {
+        if (section.key && KeyAtOrBelow(*section.key, key)) return true;
+    }
+    return false;
+}
+
+RegistryHive::Section& RegistryHive::SectionFor(std::string_view key) {
+    for (Section& section : sections_) {
+        if (section.key && SameIgnoringCase(*section.key, key)) return section;
+    }
+    // The last line so far must end before another can follow it, and a
+    // blank line parts two sections.
+    std::vector<std::string>& last = sections_.empty() ? preamble_ : sections_.back().lines;
+    if (!last.empty() && last.back().back() != '\n') last.back() += lineEnding_;
+    if (!last.empty() && !Blank(last.back())) last.push_back(lineEnding_);
+    const std::string header = key.empty() ? std::string(kRoot) : std::string(kRoot) + "\\" + std::string(key);
+    sections_.push_back(Section{std::string(key), {Terminated("[" + header + "]")}});
+    return sections_.back();
+}
+
+bool RegistryHive::CreateKey(std::string_view key) {
+    if (KeyExists(key)) return false;
+    SectionFor(key);
+    return true;
+}
+
+void RegistryHive::SetValueLine(std::string_view key, std::string_view name, const std::string& valueText) {
+    Section& section = SectionFor(key);
+    std::vector<std::string>& lines = section.lines;
+    const std::string line = NameText(name) + "=" + valueText;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto found = ValueName(lines[i]);
+        if (!found || !SameIgnoringCase(found->first, name)) continue;
+        std::size_t end = i + 1;  // past the value's continuation lines
+        while (end < lines.size() && Continues(lines[end - 1])) ++end;
+        const bool terminated = lines[end - 1].back() == '\n';
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                    lines.begin() + static_cast<std::ptrdiff_t>(end));
+        lines[i] = terminated ? Terminated(line) : line;
+        return;
+    }
+    std::size_t at = lines.size();
+    while (at > 1 && Blank(lines[at - 1])) --at;
+    if (lines[at - 1].back() != '\n') lines[at - 1] += lineEnding_;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), Terminated(line));
+}
+
+void RegistryHive::SetDword(std::string_view key, std::string_view name, std::uint32_t value) {
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(value));
+    SetValueLine(key, name, std::string("dword:") + digits);
+}
+
+void RegistryHive::SetString(std::string_view key, std::string_view name, std::string_view value) {
+    SetValueLine(key, name, Quoted(value));
+}
+
+std::optional<std::string> RegistryHive::ValueText(std::string_view key, std::string_view name) const {
+    for (const Section& section : sections_) {
+        if (!section.key || !SameIgnoringCase(*section.key, key)) continue;
+        for (std::size_t i = 1; i < section.lines.size(); ++i) {
+            const auto found = ValueName(section.lines[i]);
+            if (found && SameIgnoringCase(found->first, name)) {
+                return std::string(Content(section.lines[i]).substr(found->second));
+            }
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string RegistryHive::Text() const {
+    std::string text;
+    for (const std::string& line : preamble_) text += line;
+    for (const Section& section : sections_) {
+        for (const std::string& line : section.lines) text += line;
+    }
+    return text;
+}
+
+void RegistryHive::Save() const { WriteFileAtomically(path_, Text()); }
+
+}  // namespace splash::board

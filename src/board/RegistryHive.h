@@ -1,0 +1,67 @@
+// registry.reg: the registry values the program has written, as REGEDIT4 text.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace splash::board {
+
+// The part of the registry under HKEY_CURRENT_USER that lives in one file.
+// Key paths are relative to HKEY_CURRENT_USER ("Software\Microsoft\Shell",
+// "" for the root) and compared without regard to ASCII case; value names
+// likewise ("" is the key's default value, written @).
+//
+// The file is kept line for line: every line that is not changed is written
+// back byte for byte, keys of other roots and values of types this class
+// does not write included, in the file's own line endings.
+class RegistryHive {
+public:
+    // A missing file is an empty registry. Throws BoardError when the file
+    // exists but cannot be read.
+    static RegistryHive Load(const std::filesystem::path& file);
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // A key exists when a section names it or a key below it.
+    bool KeyExists(std::string_view key) const;
+    // Adds an empty section for a key that does not exist yet, after all
+    // others. True when it was created, false when it existed already.
+    bool CreateKey(std::string_view key);
+
+    // `"Name"=dword:0000000a`, in place of an earlier value of that name.
+    void SetDword(std::string_view key, std::string_view name, std::uint32_t value);
+    // `"Name"="text"`, with backslashes and quotes escaped.
+    void SetString(std::string_view key, std::string_view name, std::string_view value);
+
+    // What follows the '=' of a value as the file has it, e.g. "dword:00000001".
+    std::optional<std::string> ValueText(std::string_view key, std::string_view name) const;
+
+    // The whole file as it would be written.
+    std::string Text() const;
+    // Replaces the file atomically (a temporary in the same directory,
+    // synced, then renamed). Throws BoardError when it cannot.
+    void Save() const;
+
+private:
+    struct Section {
+        std::optional<std::string> key;  // none for a root other than HKEY_CURRENT_USER
+        std::vector<std::string> lines;  // the header first; each line with its own ending
+    };
+
+    explicit RegistryHive(std::filesystem::path file);
+    void Parse(const std::string& text);
+    Section& SectionFor(std::string_view key);
+    void SetValueLine(std::string_view key, std::string_view name, const std::string& valueText);
+    std::string Terminated(std::string line) const;
+
+    std::filesystem::path path_;
+    std::string lineEnding_ = "\n";
+    std::vector<std::string> preamble_;  // the lines before the first section
+    std::vector<Section> sections_;
+};
+
+}  // namespace splash::board

@@ -1,0 +1,104 @@
+#include "board/SimulatedNand.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace splash::board {
+
+SimulatedNand::SimulatedNand(NandImage image, FaultConfig faults)
+    : image_(std::move(image)), faults_(std::move(faults)) {}
+
+bool SimulatedNand::Listed(const std::vector<std::uint32_t>& list, std::uint32_t block) const {
+    return std::find(list.begin(), list.end(), block) != list.end();
+}
+
+FlashInfo SimulatedNand::Info() const {
+    const FlashGeometry& g = geometry();
+    return FlashInfo{g.flash_type, g.blocks, g.DataBlockBytes(),
+                     static_cast<std::uint16_t>(g.sectors_per_block),
+                     static_cast<std::uint16_t>(g.sector_bytes)};
+}
+
+std::optional<std::uint32_t> SimulatedNand::BlockStatus(std::uint32_t block) const {
+    if (block >= geometry().blocks || Listed(faults_.status_fail, block)) return std::nullopt;
+    std::vector<std::uint8_t> spare(geometry().spare_bytes);
+    if (!image_.ReadSpare(block, 0, spare)) return std::nullopt;
+    if (spare[kSpareBadBlockOffset] != 0xFF) return BLOCK_STATUS_BAD;
+    const std::uint8_t flags = spare[kSpareOemReservedOffset];
+    std::uint32_t status = 0;
+    if ((flags & OEM_FLAG_READONLY) == 0) status |= 4;
+    if ((flags & OEM_FLAG_RESERVED) == 0) status |= 8;
+    return status;
+}
+
+bool SimulatedNand::EraseBlock(std::uint32_t block) {
+    if (block >= geometry().blocks || Listed(faults_.erase_fail, block)) return false;
+    const std::vector<std::uint8_t> erased(static_cast<std::size_t>(geometry().RawBlockBytes()), 0xFF);
+    return image_.WriteBlock(block, erased);
+}
+
+bool SimulatedNand::WriteSectors(std::uint32_t firstSector, std::uint32_t count,
+                                 std::span<const std::uint8_t> data,
+                                 std::span<const std::uint8_t> sectorInfo) {
+    const FlashGeometry& g = geometry();
+    const std::uint64_t end = std::uint64_t{firstSector} + count;
+    if (end > g.TotalSectors() || firstSector >= g.TotalSectors()) return false;
+    if (!data.empty() && data.size() != std::uint64_t{count} * g.sector_bytes) return false;
+    if (sectorInfo.size() != std::uint64_t{count} * kSpareSectorInfoBytes) return false;
+    if (count == 0) return true;
+
+    const auto firstBlock = static_cast<std::uint32_t>(firstSector / g.sectors_per_block);
+    const auto lastBlock = static_cast<std::uint32_t>((end - 1) / g.sectors_per_block);
+    // A refused block anywhere in the run refuses the whole write before any byte changes.
+    for (std::uint32_t block = firstBlock; block <= lastBlock; ++block) {
+        if (Listed(faults_.write_fail, block)) return false;
+    }
+
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(g.RawBlockBytes()));
+    std::uint64_t sector = firstSector;
+    for (std::uint32_t block = firstBlock; block <= lastBlock; ++block) {
+        if (!image_.ReadBlock(block, raw)) return false;
+        const std::uint64_t blockStart = std::uint64_t{block} * g.sectors_per_block;
+        const std::uint64_t blockEnd = std::min(blockStart + g.sectors_per_block, end);
+        for (; sector < blockEnd; ++sector) {
+            const std::uint64_t index = sector - firstSector;  // within the request
+            std::uint8_t* rawSector =
+                raw.data() + static_cast<std::size_t>((sector - blockStart) * g.RawSectorBytes());
+            // Programming can only clear bits; an erase is the one way back to 1.
+            if (!data.empty()) {
+                const std::uint8_t* from = data.data() + static_cast<std::size_t>(index * g.sector_bytes);
+                for (std::size_t i = 0; i < g.sector_bytes; ++i) rawSector[i] &= from[i];
+            }
+            const std::uint8_t* info =
+                sectorInfo.data() + static_cast<std::size_t>(index * kSpareSectorInfoBytes);
+            std::uint8_t* spare = rawSector + g.sector_bytes;
+            for (std::size_t i = 0; i < kSpareSectorInfoBytes; ++i) spare[i] &= info[i];
+        }
+        if (!image_.WriteBlock(block, raw)) return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> SimulatedNand::ReadBlockData(std::uint32_t block) const {
+    const FlashGeometry& g = geometry();
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(g.RawBlockBytes()));
+    if (!image_.ReadBlock(block, raw)) return std::nullopt;
+    std::vector<std::uint8_t> data;
+    data.reserve(g.DataBlockBytes());
+    for (std::uint32_t sector = 0; sector < g.sectors_per_block; ++sector) {
+        const auto start = raw.begin() + static_cast<std::ptrdiff_t>(sector * g.RawSectorBytes());
+        data.insert(data.end(), start, start + g.sector_bytes);
+    }
+    return data;
+}
+
+std::optional<SectorInfo> SimulatedNand::ReadSectorInfo(std::uint32_t block,
+                                                        std::uint32_t sector) const {
+    std::vector<std::uint8_t> spare(geometry().spare_bytes);
+    if (!image_.ReadSpare(block, sector, spare)) return std::nullopt;
+    SectorInfo info{};
+    std::memcpy(&info, spare.data(), sizeof info);
+    return info;
+}
+
+}  // namespace splash::board

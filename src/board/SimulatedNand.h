@@ -1,0 +1,65 @@
+// The flash's behaviour, by block: geometry, status, erase and programming,
+// with the board's fault lists. Both flash routes are served from this.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "board/BoardConfig.h"
+#include "board/NandImage.h"
+#include "flash/FlashRecords.h"
+
+namespace splash::board {
+
+// Byte offsets within a sector's spare area: its SectorInfo comes first.
+inline constexpr std::size_t kSpareSectorInfoBytes = 8;
+inline constexpr std::size_t kSpareOemReservedOffset = 4;
+inline constexpr std::size_t kSpareBadBlockOffset = 5;
+
+class SimulatedNand {
+public:
+    SimulatedNand(NandImage image, FaultConfig faults);
+
+    const FlashGeometry& geometry() const { return image_.geometry(); }
+    NandImage& image() { return image_; }
+    const NandImage& image() const { return image_; }
+
+    // {flash_type, blocks, sector_bytes * sectors_per_block, sectors_per_block, sector_bytes}.
+    FlashInfo Info() const;
+
+    // None when the request is not served: a block out of range, one in
+    // status_fail, or an unreadable image. Otherwise 2 when the first sector's
+    // BadBlock byte is not 0xFF, else 4 for a clear OEM_FLAG_READONLY plus 8
+    // for a clear OEM_FLAG_RESERVED.
+    std::optional<std::uint32_t> BlockStatus(std::uint32_t block) const;
+
+    // Data and spare of the whole block become 0xFF. False, with nothing
+    // changed, for a block out of range or in erase_fail.
+    bool EraseBlock(std::uint32_t block);
+
+    // Programs `count` sectors from `firstSector` on, which may run across
+    // blocks. Bits are only ever cleared: new = old AND written, for the data
+    // (count * sector_bytes bytes, or none when `data` is empty) and for the
+    // first 8 spare bytes of each sector (count * 8 bytes of SectorInfo).
+    // False, with nothing changed, when a sector is out of range, a touched
+    // block is in write_fail, a buffer has the wrong size or the image fails.
+    bool WriteSectors(std::uint32_t firstSector, std::uint32_t count,
+                      std::span<const std::uint8_t> data, std::span<const std::uint8_t> sectorInfo);
+
+    // Read-backs for the host tool and tests. None for a block out of range
+    // or an unreadable image.
+    // The data bytes of a block, sectors in order, spare left out.
+    std::optional<std::vector<std::uint8_t>> ReadBlockData(std::uint32_t block) const;
+    // The first 8 spare bytes of a sector (block-relative sector number).
+    std::optional<SectorInfo> ReadSectorInfo(std::uint32_t block, std::uint32_t sector) const;
+
+private:
+    bool Listed(const std::vector<std::uint32_t>& list, std::uint32_t block) const;
+
+    NandImage image_;
+    FaultConfig faults_;
+};
+
+}  // namespace splash::board

@@ -1,0 +1,46 @@
+// The board's USB disk: a host directory seen by the program as \usbdisk\.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/PlatformTypes.h"
+
+namespace splash::board {
+
+// An open file of the disk (a read-only descriptor), or why there is none.
+struct UsbDiskFile {
+    int fd = -1;
+    DWORD error = NO_ERROR;  // ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when fd < 0
+};
+
+class UsbDisk {
+public:
+    explicit UsbDisk(std::filesystem::path directory);
+
+    const std::filesystem::path& directory() const { return directory_; }
+
+    // True for a path that starts with "\usbdisk\" in any case: the disk
+    // answers it, found or not.
+    static bool Names(std::u16string_view devicePath);
+
+    // Opens a file of the disk read-only. Every component is matched against
+    // the directory's entries without regard to ASCII case (an exact match
+    // wins over others that differ only in case), as the disk's FAT file
+    // system would. ".", "..", empty components, names with '/' or NUL,
+    // symbolic links of any kind and anything but a regular file do not open.
+    // The caller owns the descriptor.
+    UsbDiskFile Open(std::u16string_view devicePath) const;
+
+    // The reverse, for a file chooser: "\USBDisk\" and the components of a
+    // host path inside the directory as they are stored, joined by
+    // backslashes; none for a path outside it (or one that the device could not name).
+    std::optional<std::u16string> DevicePathFor(const std::filesystem::path& hostPath) const;
+
+private:
+    std::filesystem::path directory_;
+};
+
+}  // namespace splash::board
