@@ -1,0 +1,426 @@
+// splash-update run headless on boards in temporary directories: what it
+// prints, what it exits with, and the bytes it leaves on the flash.
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "ProgramRunner.h"
+#include "TestBoard.h"
+
+namespace splash::testing {
+namespace {
+
+constexpr std::uint32_t kSplashStart = 16;  // 2 MiB in 128 KiB blocks
+constexpr std::uint32_t kBlock = 128 * 1024;
+
+const std::string kKernelGeometry =
+    "FMD_GetInfo: Get NandFlash Info successfully\r\n"
+    "Nand_Init: NbBytePerSector = 2048\n"
+    "Nand_Init: NbSectorPerBlock = 64\n"
+    "Nand_Init: NbBytePerBlock = 0x20000\n"
+    "Nand_Init: NbBlock = 1024\n";
+
+const std::vector<std::uint8_t> kWrittenSpare = [] {
+    std::vector<std::uint8_t> spare(64, 0xFF);
+    spare[4] = 0xFC;
+    return spare;
+}();
+
+ProgramResult Update(const TestBoard& board, const std::vector<std::string>& args,
+                     std::map<std::string, std::string> env = {}) {
+    env.emplace("SPLASH_BOARD", board.boardEnv());
+    return RunProgram(SplashUpdateProgram(), args, env);
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The picture's blocks as the layout puts them, checked byte for byte: data,
+// 0xFF fill after the last piece, and every sector's spare.
+void ExpectPictureAt(const TestBoard& board, const std::vector<std::uint8_t>& picture,
+                     const std::vector<std::uint32_t>& blocks) {
+    for (std::size_t piece = 0; piece < blocks.size(); ++piece) {
+        std::vector<std::uint8_t> expected(kBlock, 0xFF);
+        const std::size_t from = piece * kBlock;
+        const std::size_t count = std::min<std::size_t>(kBlock, picture.size() - from);
+        std::copy_n(picture.begin() + static_cast<std::ptrdiff_t>(from), count, expected.begin());
+        ASSERT_EQ(board.BlockData(blocks[piece]), expected) << "block " << blocks[piece];
+        for (std::uint32_t sector = 0; sector < 64; ++sector) {
+            ASSERT_EQ(board.Spare(blocks[piece], sector), kWrittenSpare)
+                << "block " << blocks[piece] << " sector " << sector;
+        }
+    }
+}
+
+void ExpectErased(const TestBoard& board, std::uint32_t block) {
+    EXPECT_EQ(board.BlockData(block), std::vector<std::uint8_t>(kBlock, 0xFF)) << "block " << block;
+    EXPECT_EQ(board.Spare(block, 0), std::vector<std::uint8_t>(64, 0xFF)) << "block " << block;
+}
+
+TEST(HeadlessUpdate, WritesThePictureAndSaysSo) {
+    TestBoard board;
+    const std::vector<std::uint8_t> picture = MakePicture(2 * kBlock + 1000);
+    board.PutFile("logo.bmp", picture);
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\logo.bmp"});
+
+    EXPECT_EQ(run.out, kKernelGeometry +
+                           "Nand_Init: 1024 reserved blocks with 0 bad blocks.\r\n"
+                           "start to update splash...\n"
+                           "Nand_UpdateSplash: size of \\usbdisk\\logo.bmp = 263144 bytes\n"
+                           "update->###\n"
+                           "Update is done, reset the system please.\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    ExpectPictureAt(board, picture, {16, 17, 18});
+    ExpectErased(board, kSplashStart - 1);
+    ExpectErased(board, 19);
+}
+
+TEST(HeadlessUpdate, FindsAMixedCaseNameThroughTheLowerCasedPath) {
+    TestBoard board;
+    const std::vector<std::uint8_t> picture = MakePicture(5000);
+    board.PutFile("Boot Logo.BMP", picture);
+
+    const ProgramResult run = Update(board, {"\\USBDisk\\BOOT", "LOGO.Bmp"});
+
+    EXPECT_NE(run.out.find("Nand_UpdateSplash: size of \\usbdisk\\boot logo.bmp = 5000 bytes\n"
+                           "update->#\n"
+                           "Update is done, reset the system please.\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.exitCode, 0);
+    ExpectPictureAt(board, picture, {16});
+}
+
+TEST(HeadlessUpdate, AcceptsAReadOnlyPicture) {
+    TestBoard board;
+    const std::vector<std::uint8_t> picture = MakePicture(3000);
+    board.PutFile("logo.bmp", picture);
+    std::filesystem::permissions(board.usbdisk() / "logo.bmp", std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::replace);
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\logo.bmp"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    ExpectPictureAt(board, picture, {16});
+}
+
+struct RefusedPath {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class RefusedPaths : public ::testing::TestWithParam<RefusedPath> {};
+
+// Every path rule, and the paths that the USB disk itself does not open:
+// one message each, exit 1, and the flash untouched.
+TEST_P(RefusedPaths, LeaveTheFlashUntouched) {
+    TestBoard board;
+    board.PutFile("logo.bmp", MakePicture(3000));
+    std::ofstream(board.dir() / "outside.bmp") << "BM outside";
+    std::filesystem::create_symlink(board.dir() / "outside.bmp", board.usbdisk() / "link.bmp");
+    const std::uint64_t before = board.ImageDigest();
+
+    const ProgramResult run = Update(board, GetParam().args);
+
+    EXPECT_EQ(run.out, GetParam().message);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(board.ImageDigest(), before);
+}
+
+const std::string kOpenedFine = kKernelGeometry +
+                                "Nand_Init: 1024 reserved blocks with 0 bad blocks.\r\n"
+                                "start to update splash...\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    HeadlessUpdate, RefusedPaths,
+    ::testing::Values(
+        RefusedPath{{" "}, "The input parameter should be like <\\usbdisk\\xxx.bmp>\n"},
+        RefusedPath{{"\\usbdisk\\.bmp"}, "The input parameter should be like <\\usbdisk\\xxx.bmp>\n"},
+        RefusedPath{{"\\flash\\usbdisk\\logo.bmp"},
+                    "The input parameter is required to begin with <\\usbdisk\\******>\n"},
+        RefusedPath{{"\"\\usbdisk\\logo.bmp\""},
+                    "The input parameter is required to begin with <\\usbdisk\\******>\n"},
+        RefusedPath{{"\\usbdisk\\logo.bmp.png"},
+                    "The input parameter is required to end with <******.bmp>\n"},
+        RefusedPath{{"\\usbdisk\\" + std::string(250, 'a') + ".bmp"},
+                    "The input parameter is required to be at most 259 characters long\n"},
+        RefusedPath{{"\\usbdisk\\missing.bmp"},
+                    kOpenedFine + "Nand_UpdateSplash: Open device file \\usbdisk\\missing.bmp failed!\n"
+                                  "splash upadte failed!\n"},
+        RefusedPath{{"\\usbdisk\\..\\outside.bmp"},
+                    kOpenedFine + "Nand_UpdateSplash: Open device file \\usbdisk\\..\\outside.bmp failed!\n"
+                                  "splash upadte failed!\n"},
+        RefusedPath{{"\\usbdisk\\.\\logo.bmp"},
+                    kOpenedFine + "Nand_UpdateSplash: Open device file \\usbdisk\\.\\logo.bmp failed!\n"
+                                  "splash upadte failed!\n"},
+        RefusedPath{{"\\usbdisk\\link.bmp"},
+                    kOpenedFine + "Nand_UpdateSplash: Open device file \\usbdisk\\link.bmp failed!\n"
+                                  "splash upadte failed!\n"}));
+
+TEST(HeadlessUpdate, RefusesAPictureLargerThanTheRoomAndWritesNothing) {
+    TestBoard board;
+    board.MarkBad(40);
+    // Blocks 16 to 1023 less the bad one.
+    const std::uint64_t room = std::uint64_t{1024 - 16 - 1} * kBlock;
+    // Only the size matters: the picture is refused before it is read.
+    board.PutFile("big.bmp", MakePicture(3000));
+    std::filesystem::resize_file(board.usbdisk() / "big.bmp", room + 1);
+    const std::uint64_t before = board.ImageDigest();
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\big.bmp"});
+
+    EXPECT_EQ(run.out, kKernelGeometry +
+                           "Nand_Init: block[40] was marked as bad block.\r\n"
+                           "Nand_Init: 1024 reserved blocks with 1 bad blocks.\r\n"
+                           "start to update splash...\n"
+                           "Nand_UpdateSplash: size of \\usbdisk\\big.bmp = 131989505 bytes\n"
+                           "Nand_UpdateSplash: size of \\usbdisk\\big.bmp = 131989505 bytes, but only "
+                           "131989504 bytes are left in the reserved region!\n"
+                           "splash upadte failed!\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(board.ImageDigest(), before);
+}
+
+TEST(HeadlessUpdate, StepsOverAFactoryBadBlockInsideTheSplash) {
+    TestBoard board;
+    board.MarkBad(17);
+    const std::vector<std::uint8_t> picture = MakePicture(2 * kBlock);
+    board.PutFile("logo.bmp", picture);
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\logo.bmp"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    ExpectPictureAt(board, picture, {16, 18});
+}
+
+TEST(HeadlessUpdate, MarksABlockThatFailsToEraseAndMovesThePieceOn) {
+    TestBoard board({}, "  \"faults\": {\"erase_fail\": [17]},");
+    const std::vector<std::uint8_t> picture = MakePicture(3 * kBlock - 7);
+    board.PutFile("logo.bmp", picture);
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\logo.bmp"});
+
+    EXPECT_EQ(run.out, kKernelGeometry +
+                           "Nand_Init: 1024 reserved blocks with 0 bad blocks.\r\n"
+                           "start to update splash...\n"
+                           "Nand_UpdateSplash: size of \\usbdisk\\logo.bmp = 393209 bytes\n"
+                           "update->#Nand_UpdateSplash: erase block[17] failed!\n##\n"
+                           "Update is done, reset the system please.\n");
+    EXPECT_EQ(run.exitCode, 0);
+    ExpectPictureAt(board, picture, {16, 18, 19});
+    // Block 17 kept its data and now carries the bad-block mark alone.
+    EXPECT_EQ(board.BlockData(17), std::vector<std::uint8_t>(kBlock, 0xFF));
+    std::vector<std::uint8_t> marked(64, 0xFF);
+    marked[5] = 0x00;
+    EXPECT_EQ(board.Spare(17, 0), marked);
+    EXPECT_EQ(board.Spare(17, 1), std::vector<std::uint8_t>(64, 0xFF));
+}
+
+TEST(HeadlessUpdate, StopsAtAFailedWriteWithTheBlockErased) {
+    TestBoard board({}, "  \"faults\": {\"write_fail\": [17]},");
+    const std::vector<std::uint8_t> picture = MakePicture(2 * kBlock + 5);
+    board.PutFile("logo.bmp", picture);
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\logo.bmp"});
+
+    EXPECT_EQ(run.out, kKernelGeometry +
+                           "Nand_Init: 1024 reserved blocks with 0 bad blocks.\r\n"
+                           "start to update splash...\n"
+                           "Nand_UpdateSplash: size of \\usbdisk\\logo.bmp = 262149 bytes\n"
+                           "update->#Nand_UpdateSplash: write block[17] failed!\n"
+                           "splash upadte failed!\n");
+    EXPECT_EQ(run.exitCode, 1);
+    ExpectPictureAt(board, picture, {16});
+    ExpectErased(board, 17);
+    ExpectErased(board, 18);
+}
+
+TEST(HeadlessUpdate, GoesThroughTheNandDriverWithoutAKernelRoute) {
+    TestBoard board({}, "  \"kernel_route\": false,");
+    const std::vector<std::uint8_t> picture = MakePicture(4000);
+    board.PutFile("logo.bmp", picture);
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\logo.bmp"});
+
+    const std::string opened = "OpenNandDriver: device name of store NANDFS is DSK1:\n"
+                               "OpenNandDriver: Open device file DSK1: 0x";
+    ASSERT_EQ(run.out.compare(0, opened.size(), opened), 0) << run.out;
+    const std::size_t after = run.out.find('\n', opened.size());
+    EXPECT_EQ(run.out.substr(after + 1), kKernelGeometry +
+                                             "Nand_Init: 1024 reserved blocks with 0 bad blocks.\r\n"
+                                             "start to update splash...\n"
+                                             "Nand_UpdateSplash: size of \\usbdisk\\logo.bmp = 4000 bytes\n"
+                                             "update->#\n"
+                                             "Update is done, reset the system please.\n");
+    EXPECT_EQ(run.exitCode, 0);
+    ExpectPictureAt(board, picture, {16});
+}
+
+TEST(HeadlessUpdate, SaysSoWhenNoRouteReachesTheFlash) {
+    TestBoard board({}, "  \"kernel_route\": false,\n"
+                        "  \"stores\": [{\"name\": \"USBDISK\", \"device\": \"DSK2:\"},"
+                        " {\"name\": \"NANDFS2\", \"device\": \"DSK1:\"}],");
+    board.PutFile("logo.bmp", MakePicture(4000));
+    const std::uint64_t before = board.ImageDigest();
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\logo.bmp"});
+
+    EXPECT_EQ(run.out, "OpenNandDriver: can not find NANDFS\n"
+                       "FMD_GetInfo: No NandFlash Driver\r\n"
+                       "Nand_Init: can not get nandflash info!\n"
+                       "Make sure that BinFS is installed, which is reuired by the program!\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(board.ImageDigest(), before);
+}
+
+TEST(HeadlessUpdate, SetsShowExtAndKeepsEveryOtherRegistryValue) {
+    TestBoard board;
+    const std::string before =
+        "REGEDIT4\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+        "\"Kept\"=\"as it was\"\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell\\FileExplorer\\Settings]\r\n"
+        "\"ShowExt\"=dword:00000000\r\n"
+        "\"Other\"=dword:0000002a\r\n\r\n";
+    std::ofstream(board.dir() / "registry.reg", std::ios::binary) << before;
+
+    const ProgramResult run = Update(board, {" "});
+
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string after = ReadText(board.dir() / "registry.reg");
+    EXPECT_NE(after.find("\"Kept\"=\"as it was\""), std::string::npos) << after;
+    EXPECT_NE(after.find("\"Other\"=dword:0000002a"), std::string::npos) << after;
+    EXPECT_NE(after.find("\"ShowExt\"=dword:00000001"), std::string::npos) << after;
+    EXPECT_EQ(after.find("\"ShowExt\"=dword:00000000"), std::string::npos) << after;
+    EXPECT_FALSE(std::filesystem::exists(board.dir() / "registry.reg.tmp"));
+}
+
+TEST(HeadlessUpdate, CreatesTheShellKeysOnAFreshBoard) {
+    TestBoard board;
+    ASSERT_EQ(Update(board, {" "}).exitCode, 1);
+    const std::string after = ReadText(board.dir() / "registry.reg");
+    const std::size_t shell = after.find("[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell]");
+    const std::size_t explorer = after.find("[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell\\FileExplorer]");
+    const std::size_t settings =
+        after.find("[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell\\FileExplorer\\Settings]");
+    ASSERT_NE(settings, std::string::npos) << after;
+    EXPECT_LT(shell, explorer);
+    EXPECT_LT(explorer, settings);
+    EXPECT_NE(after.find("\"ShowExt\"=dword:00000001", settings), std::string::npos) << after;
+}
+
+struct BrokenBoard {
+    const char* what;
+    std::string config;    // replaces board.json when not empty
+    std::int64_t imageCut;  // bytes taken off nand.img
+    const char* expectedInError;
+};
+
+class BrokenBoards : public ::testing::TestWithParam<BrokenBoard> {};
+
+TEST_P(BrokenBoards, AreRefusedWithExitTwoAndNothingWritten) {
+    TestBoard board;
+    board.PutFile("logo.bmp", MakePicture(3000));
+    if (!GetParam().config.empty()) board.WriteConfig(GetParam().config);
+    if (GetParam().imageCut != 0) {
+        std::filesystem::resize_file(board.image(), std::filesystem::file_size(board.image()) -
+                                                         static_cast<std::uint64_t>(GetParam().imageCut));
+    }
+    const std::uint64_t before = board.ImageDigest();
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\logo.bmp"});
+
+    EXPECT_EQ(run.exitCode, 2) << GetParam().what;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(GetParam().expectedInError), std::string::npos) << run.err;
+    EXPECT_EQ(board.ImageDigest(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeadlessUpdate, BrokenBoards,
+    ::testing::Values(
+        BrokenBoard{"malformed json", "{\"format\": 1,", 0, "board.json"},
+        BrokenBoard{"wrong type", "{\"format\": 1, \"kernel_route\": \"yes\"}", 0, "kernel_route"},
+        BrokenBoard{"unknown key", "{\"format\": 1, \"colour\": 3}", 0, "colour"},
+        BrokenBoard{"image one byte short", "", 1, "nand.img"}));
+
+TEST(HeadlessUpdate, ABoardThatIsNotThereIsAnError) {
+    const ProgramResult run =
+        RunProgram(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"},
+                   {{"SPLASH_BOARD", "/nonexistent/splash-board-dir"}});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("splash-board create"), std::string::npos) << run.err;
+}
+
+TEST(HeadlessUpdate, ABusyBoardIsRefusedWhenWaitingIsOff) {
+    TestBoard board;
+    board.PutFile("logo.bmp", MakePicture(3000));
+    const int lock = ::open((board.dir() / ".lock").c_str(), O_CREAT | O_RDWR, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const std::uint64_t before = board.ImageDigest();
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\logo.bmp"}, {{"SPLASH_BOARD_WAIT", "0"}});
+    ::close(lock);
+
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("busy"), std::string::npos) << run.err;
+    EXPECT_EQ(board.ImageDigest(), before);
+}
+
+TEST(HeadlessUpdate, RefusesAPictureBeyondFourGibibytesInsteadOfWrappingItsSize) {
+    TestBoard board;
+    board.PutFile("huge.bmp", MakePicture(3000));
+    // Sparse: only the size is real. Its low 32 bits alone would read as 1000 bytes.
+    std::filesystem::resize_file(board.usbdisk() / "huge.bmp", (std::uint64_t{1} << 32) + 1000);
+    const std::uint64_t before = board.ImageDigest();
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\huge.bmp"});
+
+    EXPECT_EQ(run.out, kOpenedFine +
+                           "Nand_UpdateSplash: size of \\usbdisk\\huge.bmp = 4294968296 bytes\n"
+                           "Nand_UpdateSplash: size of \\usbdisk\\huge.bmp = 4294968296 bytes, but only "
+                           "132120576 bytes are left in the reserved region!\n"
+                           "splash upadte failed!\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(board.ImageDigest(), before);
+}
+
+// Two programs started together on one board: the second waits for the
+// first, and the splash is one picture whole, never a mix of the two.
+TEST(HeadlessUpdate, TwoProgramsOnOneBoardNeverMixTheirBlocks) {
+    TestBoard board;
+    const std::vector<std::uint8_t> first = MakePicture(6 * kBlock + 11, 1);
+    const std::vector<std::uint8_t> second = MakePicture(6 * kBlock + 11, 2);
+    board.PutFile("first.bmp", first);
+    board.PutFile("second.bmp", second);
+
+    for (int round = 0; round < 5; ++round) {
+        auto a = std::async(std::launch::async, [&] { return Update(board, {"\\usbdisk\\first.bmp"}); });
+        auto b = std::async(std::launch::async, [&] { return Update(board, {"\\usbdisk\\second.bmp"}); });
+        const ProgramResult ra = a.get();
+        const ProgramResult rb = b.get();
+        ASSERT_EQ(ra.exitCode, 0) << ra.out << ra.err;
+        ASSERT_EQ(rb.exitCode, 0) << rb.out << rb.err;
+
+        const bool firstWon = board.BlockData(16) == std::vector<std::uint8_t>(first.begin(), first.begin() + kBlock);
+        ExpectPictureAt(board, firstWon ? first : second, {16, 17, 18, 19, 20, 21, 22});
+    }
+}
+
+}  // namespace
+}  // namespace splash::testing

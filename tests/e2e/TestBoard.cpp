@@ -1,0 +1,152 @@
+#include "TestBoard.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+namespace splash::testing {
+
+namespace {
+
+std::filesystem::path MakeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "splash-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+void PutLe32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+TestBoard::TestBoard(TestGeometry geometry, const std::string& extraJson)
+    : dir_(MakeTempDir()), geometry_(geometry) {
+    WriteConfig("{\n  \"format\": 1,\n  \"flash\": {\"flash_type\": 2, \"blocks\": " +
+                std::to_string(geometry.blocks) +
+                ", \"sectors_per_block\": " + std::to_string(geometry.sectorsPerBlock) +
+                ", \"sector_bytes\": " + std::to_string(geometry.sectorBytes) +
+                ", \"spare_bytes\": " + std::to_string(geometry.spareBytes) + "},\n" + extraJson +
+                "\n  \"usbdisk\": \"usbdisk\"\n}\n");
+    std::filesystem::create_directory(usbdisk());
+
+    const int fd = ::open(image().c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd < 0) throw std::runtime_error("cannot create the image");
+    const std::vector<std::uint8_t> erased(geometry.rawBlockBytes(), 0xFF);
+    for (std::uint32_t block = 0; block < geometry.blocks; ++block) {
+        if (::write(fd, erased.data(), erased.size()) != static_cast<ssize_t>(erased.size())) {
+            ::close(fd);
+            throw std::runtime_error("cannot write the image");
+        }
+    }
+    ::close(fd);
+}
+
+TestBoard::~TestBoard() {
+    std::error_code ignored;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void TestBoard::WriteConfig(const std::string& json) {
+    std::ofstream(dir_ / "board.json", std::ios::binary | std::ios::trunc) << json;
+}
+
+void TestBoard::PutFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(usbdisk() / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> TestBoard::ReadAt(std::uint64_t offset, std::size_t bytes) const {
+    std::vector<std::uint8_t> out(bytes);
+    const int fd = ::open(image().c_str(), O_RDONLY);
+    if (fd < 0) throw std::runtime_error("cannot open the image");
+    const ssize_t got = ::pread(fd, out.data(), bytes, static_cast<off_t>(offset));
+    ::close(fd);
+    if (got != static_cast<ssize_t>(bytes)) throw std::runtime_error("short read of the image");
+    return out;
+}
+
+std::vector<std::uint8_t> TestBoard::BlockData(std::uint32_t block) const {
+    const std::vector<std::uint8_t> raw = ReadAt(block * geometry_.rawBlockBytes(), geometry_.rawBlockBytes());
+    std::vector<std::uint8_t> data;
+    data.reserve(geometry_.dataBlockBytes());
+    for (std::uint32_t sector = 0; sector < geometry_.sectorsPerBlock; ++sector) {
+        const auto first = raw.begin() + static_cast<std::ptrdiff_t>(sector * geometry_.rawSectorBytes());
+        data.insert(data.end(), first, first + geometry_.sectorBytes);
+    }
+    return data;
+}
+
+std::vector<std::uint8_t> TestBoard::Spare(std::uint32_t block, std::uint32_t sector) const {
+    return ReadAt(block * geometry_.rawBlockBytes() + sector * geometry_.rawSectorBytes() +
+                      geometry_.sectorBytes,
+                  geometry_.spareBytes);
+}
+
+void TestBoard::MarkBad(std::uint32_t block) {
+    const int fd = ::open(image().c_str(), O_WRONLY);
+    const std::uint8_t zero = 0;
+    const off_t at = static_cast<off_t>(block * geometry_.rawBlockBytes() + geometry_.sectorBytes + 5);
+    const bool ok = fd >= 0 && ::pwrite(fd, &zero, 1, at) == 1;
+    if (fd >= 0) ::close(fd);
+    if (!ok) throw std::runtime_error("cannot mark a block bad");
+}
+
+std::uint64_t TestBoard::ImageDigest() const {
+    // A word-wise mix over the whole image, read a megabyte at a time; any
+    // changed byte changes it.
+    std::uint64_t digest = 0x9E3779B97F4A7C15ull;
+    const int fd = ::open(image().c_str(), O_RDONLY);
+    if (fd < 0) throw std::runtime_error("cannot open the image");
+    std::vector<std::uint64_t> buffer((1 << 20) / sizeof(std::uint64_t));
+    ssize_t got;
+    std::uint64_t total = 0;
+    while ((got = ::read(fd, buffer.data(), buffer.size() * sizeof(std::uint64_t))) > 0) {
+        const std::size_t bytes = static_cast<std::size_t>(got);
+        if (bytes % sizeof(std::uint64_t) != 0) {
+            std::memset(reinterpret_cast<char*>(buffer.data()) + bytes, 0,
+                        sizeof(std::uint64_t) - bytes % sizeof(std::uint64_t));
+        }
+        for (std::size_t i = 0; i < (bytes + 7) / 8; ++i) {
+            digest = (digest ^ buffer[i]) * 0x100000001B3ull;
+            digest ^= digest >> 29;
+        }
+        total += bytes;
+    }
+    ::close(fd);
+    return digest ^ total;
+}
+
+std::vector<std::uint8_t> MakePicture(std::uint32_t bytes, std::uint8_t seed) {
+    constexpr std::uint32_t kHeader = 14 + 40 + 256 * 4;
+    std::vector<std::uint8_t> out(std::max(bytes, kHeader), 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    PutLe32(out, 2, static_cast<std::uint32_t>(out.size()));
+    PutLe32(out, 10, kHeader);
+    PutLe32(out, 14, 40);
+    PutLe32(out, 18, 16);                                   // width
+    PutLe32(out, 22, (static_cast<std::uint32_t>(out.size()) - kHeader) / 16);  // height
+    out[26] = 1;
+    out[28] = 8;  // bits per pixel
+    PutLe32(out, 46, 256);
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        out[54 + i * 4] = static_cast<std::uint8_t>(i);
+        out[54 + i * 4 + 1] = static_cast<std::uint8_t>(255 - i);
+        out[54 + i * 4 + 2] = static_cast<std::uint8_t>(i * 7);
+    }
+    for (std::size_t i = kHeader; i < out.size(); ++i) {
+        out[i] = static_cast<std::uint8_t>((i * 31 + i / 4093 + seed) & 0xFF);
+    }
+    return out;
+}
+
+std::string SplashUpdateProgram() { return SPLASH_UPDATE_PROGRAM; }
+std::string SplashBoardProgram() { return SPLASH_BOARD_PROGRAM; }
+
+}  // namespace splash::testing

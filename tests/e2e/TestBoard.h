@@ -1,0 +1,66 @@
+// A board in a temporary directory, laid out by the board format alone, so
+// that the programs' work can be checked independently of their own code.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace splash::testing {
+
+struct TestGeometry {
+    std::uint32_t blocks = 1024;
+    std::uint32_t sectorsPerBlock = 64;
+    std::uint32_t sectorBytes = 2048;
+    std::uint32_t spareBytes = 64;
+
+    std::uint64_t rawSectorBytes() const { return sectorBytes + spareBytes; }
+    std::uint64_t rawBlockBytes() const { return rawSectorBytes() * sectorsPerBlock; }
+    std::uint32_t dataBlockBytes() const { return sectorBytes * sectorsPerBlock; }
+};
+
+class TestBoard {
+public:
+    // `extraJson` is spliced into board.json after the flash section, e.g.
+    // `"kernel_route": false,`.
+    explicit TestBoard(TestGeometry geometry = {}, const std::string& extraJson = "");
+    ~TestBoard();
+    TestBoard(const TestBoard&) = delete;
+    TestBoard& operator=(const TestBoard&) = delete;
+
+    const std::filesystem::path& dir() const { return dir_; }
+    std::filesystem::path usbdisk() const { return dir_ / "usbdisk"; }
+    std::filesystem::path image() const { return dir_ / "nand.img"; }
+    const TestGeometry& geometry() const { return geometry_; }
+
+    void WriteConfig(const std::string& json);
+    void PutFile(const std::string& name, const std::vector<std::uint8_t>& bytes);
+
+    // Bytes of the image as they stand.
+    std::vector<std::uint8_t> BlockData(std::uint32_t block) const;
+    std::vector<std::uint8_t> Spare(std::uint32_t block, std::uint32_t sector) const;
+    // Clears the bad-block byte of a block's first sector, as a factory mark.
+    void MarkBad(std::uint32_t block);
+    // A digest of the whole image, to show that nothing changed.
+    std::uint64_t ImageDigest() const;
+
+    // The environment that points the programs at this board.
+    std::string boardEnv() const { return dir_.string(); }
+
+private:
+    std::vector<std::uint8_t> ReadAt(std::uint64_t offset, std::size_t bytes) const;
+
+    std::filesystem::path dir_;
+    TestGeometry geometry_;
+};
+
+// An 8-bit BMP of the given size in bytes at least: a real header, a palette,
+// then pixel bytes in a pattern that differs from block to block.
+std::vector<std::uint8_t> MakePicture(std::uint32_t bytes, std::uint8_t seed = 1);
+
+// The programs under test.
+std::string SplashUpdateProgram();
+std::string SplashBoardProgram();
+
+}  // namespace splash::testing
