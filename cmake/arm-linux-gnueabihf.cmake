@@ -14,3 +14,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/qemu-arm.sh)
+
+
+# GCC notes an ABI change of GCC 7.1 at every such call; nothing here links against code that old.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
