@@ -58,9 +58,10 @@ BoardLock::BoardLock(const std::filesystem::path& boardDir, const NoticeCallback
 
     const std::chrono::milliseconds patience = wait ? *wait : BoardWaitFromEnvironment();
     if (patience.count() > 0 && onBusy) {
-        onBusy("board " + boardDir.string() + " is in use by another program; waiting up to " +
-               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(patience).count()) +
-               " s for it");
+        const auto ms = patience.count();
+        const std::string span = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+        onBusy("board " + boardDir.string() + " is in use by another program; waiting up to " + span +
+               " for it");
     }
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -29,9 +29,9 @@ public:
     static constexpr const char* kLockFileName = ".lock";
 
     // Takes the lock at once when it is free. When another program holds it,
-    // tells `onBusy` once and retries until `wait` (by default
-    // BoardWaitFromEnvironment()) has passed, then throws BoardError
-    // "board DIR is busy: another program is using it".
+    // tells `onBusy` once (unless the wait is zero) and retries until `wait`
+    // (by default BoardWaitFromEnvironment()) has passed, then throws
+    // BoardError "board DIR is busy: another program is using it".
     explicit BoardLock(const std::filesystem::path& boardDir, const NoticeCallback& onBusy = {},
                        std::optional<std::chrono::milliseconds> wait = std::nullopt);
     ~BoardLock();

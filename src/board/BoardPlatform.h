@@ -20,6 +20,11 @@
 
 namespace splash::board {
 
+// Handles are 4, 8, 12, ... in the order they are opened, never handed out
+// twice in one run, so a stale handle fails rather than reaching another
+// object. Failures set GetLastError as the board's services would; the
+// kernel's I/O control on a board without the kernel route fails with 50
+// (not supported), whatever the code.
 class BoardPlatform : public Platform {
 public:
     // Opens the board in `dir`: takes its lock (telling `notice` when it has

@@ -22,7 +22,9 @@ struct FlashReply {
 // through `addresses`, resolved for exactly the bytes each request needs
 // before any byte moves; an address that does not resolve, like a buffer of
 // the wrong size or an unknown code, fails the request with
-// ERROR_INVALID_PARAMETER and changes nothing.
+// ERROR_INVALID_PARAMETER and changes nothing. A request the flash itself
+// refuses fails with ERROR_READ_FAULT (status), ERROR_GEN_FAILURE (erase) or
+// ERROR_WRITE_FAULT (write); a block out of range with ERROR_INVALID_PARAMETER.
 class FlashServer {
 public:
     FlashServer(SimulatedNand& nand, const TargetAddressSpace& addresses);

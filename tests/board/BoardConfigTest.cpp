@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include "BoardTestSupport.h"
+#include "board/BoardConfig.h"
+
+namespace splash::board {
+namespace {
+
+using testing::TempDir;
+
+TEST(BoardConfigTest, EmptyObjectTakesEveryDefault) {
+    const BoardConfig config = ParseBoardConfig("{}");
+    EXPECT_EQ(config.format, 1);
+    EXPECT_EQ(config.flash.flash_type, 2u);
+    EXPECT_EQ(config.flash.blocks, 2048u);
+    EXPECT_EQ(config.flash.sectors_per_block, 64u);
+    EXPECT_EQ(config.flash.sector_bytes, 2048u);
+    EXPECT_EQ(config.flash.spare_bytes, 64u);
+    EXPECT_TRUE(config.kernel_route);
+    EXPECT_EQ(config.nand_device, "DSK1:");
+    ASSERT_EQ(config.stores.size(), 2u);
+    EXPECT_EQ(config.stores[0], (StoreConfig{"USBDISK", "DSK2:"}));
+    EXPECT_EQ(config.stores[1], (StoreConfig{"NANDFS", "DSK1:"}));
+    EXPECT_EQ(config.usbdisk, "usbdisk");
+    EXPECT_TRUE(config.faults.erase_fail.empty());
+    EXPECT_TRUE(config.faults.write_fail.empty());
+    EXPECT_TRUE(config.faults.status_fail.empty());
+    // The default image: 2048 x 64 x (2048 + 64) bytes.
+    EXPECT_EQ(config.flash.ImageBytes(), 276824064u);
+    EXPECT_EQ(config.flash.DataBlockBytes(), 131072u);
+}
+
+TEST(BoardConfigTest, OmittedKeysInsideASectionKeepTheirDefaults) {
+    const BoardConfig config = ParseBoardConfig(
+        R"({"flash": {"blocks": 16, "spare_bytes": 8}, "faults": {"write_fail": [3, 15]}, "stores": []})");
+    EXPECT_EQ(config.flash.blocks, 16u);
+    EXPECT_EQ(config.flash.spare_bytes, 8u);
+    EXPECT_EQ(config.flash.sectors_per_block, 64u);
+    EXPECT_EQ(config.flash.sector_bytes, 2048u);
+    EXPECT_EQ(config.flash.flash_type, 2u);
+    EXPECT_EQ(config.faults.write_fail, (std::vector<std::uint32_t>{3, 15}));
+    EXPECT_TRUE(config.faults.erase_fail.empty());
+    EXPECT_TRUE(config.stores.empty());  // given, even if empty, replaces the default list
+    EXPECT_EQ(config.nand_device, "DSK1:");
+}
+
+TEST(BoardConfigTest, TheLimitsThemselvesAreAccepted) {
+    const BoardConfig config = ParseBoardConfig(
+        R"({"flash": {"flash_type": 4294967295, "blocks": 1, "sectors_per_block": 65535,)"
+        R"( "sector_bytes": 32768, "spare_bytes": 8},)"
+        R"( "nand_device": "ABCDEF:", "stores": [{"name": "", "device": "D:"},)"
+        R"( {"name": "1234567890123456789012345678901", "device": "ABCDEF:"}]})");
+    EXPECT_EQ(config.flash.sectors_per_block, 65535u);
+    EXPECT_EQ(config.flash.DataBlockBytes(), 32768u * 65535u);
+    EXPECT_EQ(config.stores[1].name.size(), 31u);
+    // 29 letters and one character outside the basic plane: 31 UTF-16 units.
+    EXPECT_NO_THROW(ParseBoardConfig(
+        "{\"stores\": [{\"name\": \"AAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xF0\x9F\x98\x80\", \"device\": \"D:\"}]}"));
+}
+
+struct Malformed {
+    const char* json;
+    const char* message;
+};
+
+class MalformedConfigTest : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedConfigTest, IsRefusedNamingTheKey) {
+    try {
+        ParseBoardConfig(GetParam().json);
+        FAIL() << "accepted " << GetParam().json;
+    } catch (const BoardError& error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedConfigTest,
+    ::testing::Values(
+        Malformed{R"({"flash": {"sector_bytes": 3000}})",
+                  R"(board.json: "flash.sector_bytes" must be a power of two, not 3000)"},
+        Malformed{R"({"flash": {"sector_bytes": 256}})",
+                  R"(board.json: "flash.sector_bytes" must be from 512 to 65535, not 256)"},
+        Malformed{R"({"flash": {"sector_bytes": 65536}})",
+                  R"(board.json: "flash.sector_bytes" must be from 512 to 65535, not 65536)"},
+        Malformed{R"({"flash": {"sector_bytes": 0}})",
+                  R"(board.json: "flash.sector_bytes" must be a power of two, not 0)"},
+        Malformed{R"({"flash": {"blocks": 0}})", R"(board.json: "flash.blocks" must be at least 1, not 0)"},
+        Malformed{R"({"flash": {"blocks": -1}})", R"(board.json: "flash.blocks" must not be negative, not -1)"},
+        Malformed{R"({"flash": {"blocks": "2048"}})",
+                  R"(board.json: "flash.blocks" must be a whole number, not "2048")"},
+        Malformed{R"({"flash": {"blocks": 1.5}})", R"(board.json: "flash.blocks" must be a whole number, not 1.5)"},
+        Malformed{R"({"flash": {"blocks": 4294967296}})",
+                  R"(board.json: "flash.blocks" must be at most 4294967295, not 4294967296)"},
+        Malformed{R"({"flash": {"blocks": 4294967295}})",
+                  R"(board.json: "flash.blocks" 4294967295 blocks of 135168 bytes make an image larger than 1 TiB)"},
+        // Each factor fits its field; their product does not fit 64 bits at all.
+        Malformed{R"({"flash": {"blocks": 4294967295, "sectors_per_block": 65535, "sector_bytes": 32768,)"
+                  R"( "spare_bytes": 4294967295}})",
+                  R"(board.json: "flash.blocks" 4294967295 blocks of 281472829128705 bytes make an image larger than 1 TiB)"},
+        Malformed{R"({"flash": {"sectors_per_block": 0}})",
+                  R"(board.json: "flash.sectors_per_block" must be from 1 to 65535, not 0)"},
+        Malformed{R"({"flash": {"sectors_per_block": 65536}})",
+                  R"(board.json: "flash.sectors_per_block" must be from 1 to 65535, not 65536)"},
+        Malformed{R"({"flash": {"spare_bytes": 7}})",
+                  R"(board.json: "flash.spare_bytes" must be at least 8 to hold a sector's information, not 7)"},
+        Malformed{R"({"flash": {"flash_type": true}})",
+                  R"(board.json: "flash.flash_type" must be a whole number, not true)"},
+        Malformed{R"({"flash": {"bloks": 3}})", R"(board.json: unknown key "flash.bloks")"},
+        Malformed{R"({"flash": []})", R"(board.json: "flash" must be an object, not [])"},
+        Malformed{R"({"colour": "blue"})", R"(board.json: unknown key "colour")"},
+        Malformed{R"({"format": 2})", R"(board.json: "format" must be 1, not 2)"},
+        Malformed{R"({"format": "1"})", R"(board.json: "format" must be 1, not "1")"},
+        Malformed{R"({"kernel_route": 1})", R"(board.json: "kernel_route" must be true or false, not 1)"},
+        Malformed{R"({"nand_device": "DSK10000"})",
+                  R"(board.json: "nand_device" must be 1 to 7 characters long, not "DSK10000")"},
+        Malformed{R"({"nand_device": ""})", R"(board.json: "nand_device" must be 1 to 7 characters long, not "")"},
+        Malformed{R"({"nand_device": null})", R"(board.json: "nand_device" must be a string, not null)"},
+        Malformed{R"({"stores": {}})", R"(board.json: "stores" must be a list of stores, not {})"},
+        Malformed{R"({"stores": ["NANDFS"]})", R"(board.json: "stores[0]" must be an object, not "NANDFS")"},
+        Malformed{R"({"stores": [{"name": "N", "device": "DSK1:", "kind": 3}]})",
+                  R"(board.json: unknown key "stores[0].kind")"},
+        Malformed{R"({"stores": [{"name": "A", "device": "DSK2:"}, {"name": "NANDFS"}]})",
+                  R"(board.json: "stores[1].device" is missing)"},
+        Malformed{R"({"stores": [{"device": "DSK2:"}]})", R"(board.json: "stores[0].name" is missing)"},
+        Malformed{R"({"stores": [{"name": "12345678901234567890123456789012", "device": "DSK2:"}]})",
+                  R"(board.json: "stores[0].name" must be 0 to 31 characters long, not "12345678901234567890123456789012")"},
+        // 30 letters and one character outside the basic plane are 32 UTF-16 units.
+        Malformed{"{\"stores\": [{\"name\": \"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xF0\x9F\x98\x80\", \"device\": \"D:\"}]}",
+                  "board.json: \"stores[0].name\" must be 0 to 31 characters long, not "
+                  "\"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xF0\x9F\x98\x80\""},
+        Malformed{R"({"stores": [{"name": "NANDFS", "device": "DSK1:\u0000"}]})",
+                  R"(board.json: "stores[0].device" must not contain a NUL character)"},
+        Malformed{R"({"usbdisk": ""})", R"(board.json: "usbdisk" must name a directory, not "")"},
+        Malformed{R"({"usbdisk": 7})", R"(board.json: "usbdisk" must be a string, not 7)"},
+        Malformed{R"({"faults": {"erase_fail": [1, -2]}})",
+                  R"(board.json: "faults.erase_fail[1]" must not be negative, not -2)"},
+        Malformed{R"({"faults": {"write_fail": [2048]}})",
+                  R"(board.json: "faults.write_fail[0]" must be a block number below 2048, not 2048)"},
+        Malformed{R"({"faults": {"status_fail": 3}})",
+                  R"(board.json: "faults.status_fail" must be a list of block numbers, not 3)"},
+        Malformed{R"({"faults": {"read_fail": []}})", R"(board.json: unknown key "faults.read_fail")"},
+        Malformed{R"([1, 2])", R"(board.json: must hold one object, not [1,2])"}));
+
+TEST(BoardConfigTest, TextThatIsNotJsonIsRefused) {
+    try {
+        ParseBoardConfig(R"({"flash": )");
+        FAIL();
+    } catch (const BoardError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("board.json: not valid JSON: ", 0), 0u) << error.what();
+    }
+}
+
+TEST(BoardConfigTest, ValidateAppliesTheLoadersRulesToAConfigBuiltInCode) {
+    BoardConfig config;
+    config.flash.blocks = 16;
+    config.faults.erase_fail = {15, 16};
+    try {
+        ValidateBoardConfig(config);
+        FAIL();
+    } catch (const BoardError& error) {
+        EXPECT_STREQ(error.what(),
+                     R"(board.json: "faults.erase_fail[1]" must be a block number below 16, not 16)");
+    }
+    config.faults.erase_fail = {15};
+    EXPECT_NO_THROW(ValidateBoardConfig(config));
+}
+
+TEST(BoardConfigTest, DefaultsAreWrittenAsPrettyJsonInTheBoardsKeyOrder) {
+    EXPECT_EQ(BoardConfigToJson(BoardConfig{}), R"({
+  "format": 1,
+  "flash": {
+    "flash_type": 2,
+    "blocks": 2048,
+    "sectors_per_block": 64,
+    "sector_bytes": 2048,
+    "spare_bytes": 64
+  },
+  "kernel_route": true,
+  "nand_device": "DSK1:",
+  "stores": [
+    {
+      "name": "USBDISK",
+      "device": "DSK2:"
+    },
+    {
+      "name": "NANDFS",
+      "device": "DSK1:"
+    }
+  ],
+  "usbdisk": "usbdisk",
+  "faults": {
+    "erase_fail": [],
+    "write_fail": [],
+    "status_fail": []
+  }
+}
+)");
+}
+
+TEST(BoardConfigTest, SavedConfigLoadsBackEqual) {
+    TempDir dir;
+    BoardConfig config;
+    config.flash = testing::SmallGeometry();
+    config.kernel_route = false;
+    config.nand_device = "DSK3:";
+    config.stores = {{"NANDFS", "DSK3:"}, {"Grüße", "DSK4:"}};
+    config.usbdisk = "/media/stick";
+    config.faults = {{1}, {2, 3}, {7}};
+    SaveBoardConfig(dir / "board.json", config);
+    EXPECT_EQ(LoadBoardConfig(dir / "board.json"), config);
+    EXPECT_FALSE(std::filesystem::exists(dir / "board.json.tmp"));
+}
+
+TEST(BoardConfigTest, AMissingFileIsABoardError) {
+    TempDir dir;
+    try {
+        LoadBoardConfig(dir / "board.json");
+        FAIL();
+    } catch (const BoardError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot read " + (dir / "board.json").string() +
+                                                 ": No such file or directory");
+    }
+}
+
+}  // namespace
+}  // namespace splash::board

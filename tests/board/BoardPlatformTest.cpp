@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "BoardTestSupport.h"
+#include "board/BoardLocation.h"
+#include "board/BoardPlatform.h"
+#include "flash/IoControlCodes.h"
+
+namespace splash::board {
+namespace {
+
+using namespace testing;
+
+const std::array<std::uint8_t, 16> kSmallInfo = {2, 0, 0, 0, 8, 0, 0, 0, 0x00, 0x08, 0, 0, 4, 0, 0, 2};
+
+class BoardPlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config_.flash = SmallGeometry();
+        CreateBoard(board_, config_, false);
+    }
+    std::unique_ptr<BoardPlatform> Open() { return BoardPlatform::Open(board_); }
+    void Rewrite(const BoardConfig& config) { SaveBoardConfig(board_ / "board.json", config); }
+
+    std::string OpenError() {
+        try {
+            Open();
+        } catch (const BoardError& error) {
+            return error.what();
+        }
+        return "opened";
+    }
+
+    TempDir dir_;
+    std::filesystem::path board_ = dir_ / "board";
+    BoardConfig config_;
+    ScopedEnv wait_{"SPLASH_BOARD_WAIT", "0"};
+};
+
+TEST_F(BoardPlatformTest, OpenRefusesWhatIsNotAUsableBoard) {
+    const std::filesystem::path empty = dir_ / "empty";
+    std::filesystem::create_directory(empty);
+    try {
+        BoardPlatform::Open(empty);
+        FAIL();
+    } catch (const BoardError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  empty.string() + " is not a board (it has no board.json); make one with `splash-board create`");
+    }
+
+    WriteText(board_ / "board.json", R"({"flash": {"sector_bytes": 3000}})");
+    EXPECT_EQ(OpenError(),
+              (board_ / "board.json").string() + R"(: "flash.sector_bytes" must be a power of two, not 3000)");
+
+    BoardConfig bigger = config_;
+    bigger.flash.blocks = 9;
+    Rewrite(bigger);
+    EXPECT_EQ(OpenError(), (board_ / "nand.img").string() +
+                               " holds 16896 bytes, but the board's flash (9 blocks x 4 sectors x (512 + 16) "
+                               "bytes) needs 19008 bytes");
+}
+
+TEST_F(BoardPlatformTest, AnOpenBoardIsLockedUntilItCloses) {
+    {
+        const auto platform = Open();
+        EXPECT_EQ(OpenError(), "board " + board_.string() + " is busy: another program is using it");
+    }
+    EXPECT_EQ(OpenError(), "opened");
+}
+
+TEST_F(BoardPlatformTest, TheStoreSearchWalksTheStoresInOrder) {
+    const auto platform = Open();
+    STOREINFO info;
+    std::memset(&info, 0xAB, sizeof info);
+    info.cbSize = sizeof(STOREINFO);
+    const HANDLE search = platform->FindFirstStore(&info);
+    ASSERT_TRUE(IsOpenHandle(search));
+
+    const auto expectNames = [&info](std::u16string_view device, std::u16string_view store) {
+        std::array<char16_t, DEVICENAMESIZE> deviceName{};
+        std::array<char16_t, STORENAMESIZE> storeName{};
+        std::copy(device.begin(), device.end(), deviceName.begin());
+        std::copy(store.begin(), store.end(), storeName.begin());
+        EXPECT_EQ(std::memcmp(info.szDeviceName, deviceName.data(), sizeof info.szDeviceName), 0);
+        EXPECT_EQ(std::memcmp(info.szStoreName, storeName.data(), sizeof info.szStoreName), 0);
+        EXPECT_EQ(info.rest[0], 0xAB);  // the rest is the caller's
+        EXPECT_EQ(info.rest[155], 0xAB);
+    };
+    expectNames(u"DSK2:", u"USBDISK");
+    ASSERT_TRUE(platform->FindNextStore(search, &info));
+    expectNames(u"DSK1:", u"NANDFS");
+    EXPECT_FALSE(platform->FindNextStore(search, &info));
+    EXPECT_EQ(platform->GetLastError(), ERROR_NO_MORE_ITEMS);
+    expectNames(u"DSK1:", u"NANDFS");
+    EXPECT_TRUE(platform->CloseHandle(search));
+    EXPECT_EQ(platform->OpenHandles(), 0u);
+}
+
+TEST_F(BoardPlatformTest, TheStoreSearchRefusesABadRecordAndAnEmptyList) {
+    {
+        const auto platform = Open();
+        STOREINFO info{};
+        info.cbSize = sizeof(STOREINFO) - 4;
+        EXPECT_EQ(platform->FindFirstStore(&info), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(platform->FindFirstStore(nullptr), INVALID_HANDLE_VALUE);
+        EXPECT_FALSE(platform->FindNextStore(HANDLE{12345}, &info));
+        EXPECT_EQ(platform->GetLastError(), ERROR_INVALID_HANDLE);
+    }
+    BoardConfig none = config_;
+    none.stores.clear();
+    Rewrite(none);
+    const auto platform = Open();
+    STOREINFO info{};
+    info.cbSize = sizeof(STOREINFO);
+    EXPECT_EQ(platform->FindFirstStore(&info), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(platform->OpenHandles(), 0u);
+}
+
+TEST_F(BoardPlatformTest, OpenStoreOpensTheStoresDevicesOnly) {
+    const auto platform = Open();
+    const HANDLE store = platform->OpenStore(u"DSK1:");
+    EXPECT_TRUE(IsOpenHandle(store));
+    EXPECT_EQ(platform->OpenStore(u"DSK9:"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(platform->OpenStore(nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(platform->CloseHandle(store));
+}
+
+TEST_F(BoardPlatformTest, OnlyTheNandDeviceAnswersTheDriversControls) {
+    const auto platform = Open();
+    const HANDLE nand = platform->CreateFileW(u"DSK1:", GENERIC_READ | GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                              FILE_FLAG_RANDOM_ACCESS, NULL_HANDLE);
+    const HANDLE usb = platform->CreateFileW(u"DSK2:", GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                             FILE_FLAG_RANDOM_ACCESS, NULL_HANDLE);
+    ASSERT_TRUE(IsOpenHandle(nand));
+    ASSERT_TRUE(IsOpenHandle(usb));
+    EXPECT_NE(nand, usb);
+
+    std::array<std::uint8_t, 16> info{};
+    DWORD returned = 99;
+    ASSERT_TRUE(platform->DeviceIoControl(nand, IOCTL_NAND_GET_INFO, nullptr, 0, info.data(), 16, &returned, nullptr));
+    EXPECT_EQ(info, kSmallInfo);
+    EXPECT_EQ(returned, 16u);
+
+    info.fill(0);
+    EXPECT_FALSE(platform->DeviceIoControl(usb, IOCTL_NAND_GET_INFO, nullptr, 0, info.data(), 16, nullptr, nullptr));
+    EXPECT_EQ(platform->GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(info, (std::array<std::uint8_t, 16>{}));
+
+    EXPECT_TRUE(platform->CloseHandle(nand));
+    EXPECT_FALSE(platform->DeviceIoControl(nand, IOCTL_NAND_GET_INFO, nullptr, 0, info.data(), 16, nullptr, nullptr));
+    EXPECT_EQ(platform->GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_TRUE(platform->CloseHandle(usb));
+}
+
+TEST_F(BoardPlatformTest, TheKernelRouteReachesBuffersMappedThroughThePlatform) {
+    const auto platform = Open();
+    const std::vector<std::uint8_t> data = Pattern(kSectorBytes, 0x55);
+    const std::vector<std::uint8_t> sectorInfo = {0xFF, 0xFF, 0xFF, 0xFF, 0xFC, 0xFF, 0xFF, 0xFF};
+    {
+        const TargetMapping dataAt(*platform, data.data(), data.size());
+        const TargetMapping infoAt(*platform, sectorInfo.data(), sectorInfo.size());
+        FlashRequest request{FLASH_OP_WRITE_SECTOR, 7 * kSectorsPerBlock + 2, 1, dataAt.address(), infoAt.address()};
+        ASSERT_TRUE(platform->KernelIoControl(IOCTL_HAL_NAND_REQUEST, &request, sizeof request, nullptr, 0, nullptr));
+    }
+    EXPECT_EQ(platform->LiveTargetMappings(), 0u);
+    std::vector<std::uint8_t> expected = data;
+    expected.insert(expected.end(), sectorInfo.begin(), sectorInfo.end());
+    expected.resize(kSectorBytes + kSpareBytes, 0xFF);
+    EXPECT_EQ(ReadBytes(board_ / "nand.img", RawOffset(7, 2), kSectorBytes + kSpareBytes), expected);
+}
+
+TEST_F(BoardPlatformTest, WithoutTheKernelRouteOnlyTheDriverServes) {
+    BoardConfig noKernel = config_;
+    noKernel.kernel_route = false;
+    Rewrite(noKernel);
+    const auto platform = Open();
+    std::array<std::uint8_t, 16> info{};
+    const std::uint32_t size = 16;
+    const TargetMapping infoAt(*platform, info.data(), info.size());
+    const TargetMapping sizeAt(*platform, &size, sizeof size);
+    FlashRequest request{FLASH_OP_GET_INFO, 0, 0, infoAt.address(), sizeAt.address()};
+    EXPECT_FALSE(platform->KernelIoControl(IOCTL_HAL_NAND_REQUEST, &request, sizeof request, nullptr, 0, nullptr));
+    EXPECT_EQ(info, (std::array<std::uint8_t, 16>{}));
+
+    const HANDLE nand = platform->CreateFileW(u"dsk1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                              NULL_HANDLE);
+    ASSERT_TRUE(platform->DeviceIoControl(nand, IOCTL_NAND_GET_INFO, nullptr, 0, info.data(), 16, nullptr, nullptr));
+    EXPECT_EQ(info, kSmallInfo);
+    platform->CloseHandle(nand);
+}
+
+TEST_F(BoardPlatformTest, FilesOnTheUsbDiskOpenForReadingOnly) {
+    WriteText(board_ / "usbdisk" / "Logo.BMP", "BM-0123456789");
+    const auto platform = Open();
+    const HANDLE file = platform->CreateFileW(u"\\usbdisk\\logo.bmp", GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, NULL_HANDLE);
+    ASSERT_TRUE(IsOpenHandle(file));
+    DWORD high = 99;
+    EXPECT_EQ(platform->GetFileSize(file, &high), 13u);
+    EXPECT_EQ(high, 0u);
+
+    char buffer[16] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(platform->ReadFile(file, buffer, 8, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "BM-01234");
+    ASSERT_TRUE(platform->ReadFile(file, buffer, 8, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "56789");
+    ASSERT_TRUE(platform->ReadFile(file, buffer, 8, &got, nullptr));
+    EXPECT_EQ(got, 0u);
+    EXPECT_TRUE(platform->CloseHandle(file));
+
+    const struct {
+        const char16_t* name;
+        DWORD access;
+        DWORD error;
+    } refused[] = {
+        {u"\\usbdisk\\logo.bmp", GENERIC_READ | GENERIC_WRITE, ERROR_ACCESS_DENIED},
+        {u"\\usbdisk\\none.bmp", GENERIC_WRITE, ERROR_ACCESS_DENIED},
+        {u"\\usbdisk\\none.bmp", GENERIC_READ, ERROR_FILE_NOT_FOUND},
+        {u"\\usbdisk\\none\\logo.bmp", GENERIC_READ, ERROR_PATH_NOT_FOUND},
+        {u"\\windows\\logo.bmp", GENERIC_READ, ERROR_PATH_NOT_FOUND},
+        {u"\\logo.bmp", GENERIC_READ, ERROR_FILE_NOT_FOUND},
+        {u"DSK7:", GENERIC_READ, ERROR_FILE_NOT_FOUND},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(platform->CreateFileW(c.name, c.access, 0, nullptr, OPEN_EXISTING, 0, NULL_HANDLE),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(platform->GetLastError(), c.error);
+    }
+    EXPECT_EQ(platform->OpenHandles(), 0u);
+}
+
+TEST_F(BoardPlatformTest, FileSizesPastFourGibibytesSplitIntoTwoWords) {
+    const std::filesystem::path big = board_ / "usbdisk" / "big.bmp";
+    WriteText(big, "");
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>((std::uint64_t{1} << 32) + 5)), 0);
+    const std::filesystem::path edge = board_ / "usbdisk" / "edge.bmp";
+    WriteText(edge, "");
+    ASSERT_EQ(::truncate(edge.c_str(), static_cast<off_t>(0xFFFFFFFFu)), 0);
+
+    const auto platform = Open();
+    const HANDLE file = platform->CreateFileW(u"\\usbdisk\\big.bmp", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                              NULL_HANDLE);
+    DWORD high = 0;
+    EXPECT_EQ(platform->GetFileSize(file, &high), 5u);
+    EXPECT_EQ(high, 1u);
+    EXPECT_EQ(platform->GetFileSize(file, nullptr), 5u);
+
+    const HANDLE edgeFile = platform->CreateFileW(u"\\usbdisk\\edge.bmp", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                                  0, NULL_HANDLE);
+    EXPECT_EQ(platform->GetFileSize(edgeFile, &high), INVALID_FILE_SIZE);
+    EXPECT_EQ(high, 0u);
+    EXPECT_EQ(platform->GetLastError(), NO_ERROR);  // a real size, not a failure
+
+    const HANDLE device = platform->CreateFileW(u"DSK1:", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, NULL_HANDLE);
+    EXPECT_EQ(platform->GetFileSize(device, &high), INVALID_FILE_SIZE);
+    EXPECT_EQ(platform->GetLastError(), ERROR_INVALID_HANDLE);
+    for (const HANDLE h : {file, edgeFile, device}) platform->CloseHandle(h);
+}
+
+TEST_F(BoardPlatformTest, HandlesAreDistinctSmallValuesAndCloseOnce) {
+    const auto platform = Open();
+    std::set<std::uintptr_t> seen;
+    std::vector<HANDLE> handles;
+    for (int i = 0; i < 3; ++i) {
+        handles.push_back(platform->OpenStore(u"DSK2:"));
+        handles.push_back(platform->CreateFileW(u"DSK1:", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, NULL_HANDLE));
+    }
+    for (const HANDLE h : handles) {
+        EXPECT_TRUE(IsOpenHandle(h));
+        EXPECT_LT(static_cast<std::uintptr_t>(h), 0x10000u);
+        seen.insert(static_cast<std::uintptr_t>(h));
+    }
+    EXPECT_EQ(seen.size(), handles.size());
+    EXPECT_EQ(platform->OpenHandles(), handles.size());
+    for (const HANDLE h : handles) EXPECT_TRUE(platform->CloseHandle(h));
+    EXPECT_EQ(platform->OpenHandles(), 0u);
+
+    EXPECT_FALSE(platform->CloseHandle(handles[0]));
+    EXPECT_EQ(platform->GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(platform->CloseHandle(NULL_HANDLE));
+    EXPECT_FALSE(platform->CloseHandle(INVALID_HANDLE_VALUE));
+    EXPECT_FALSE(platform->ReadFile(handles[1], nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(platform->GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// The shell setting as the dialog writes it at every start.
+void WriteShowExt(Platform& platform) {
+    const char16_t* keys[] = {u"Software\\Microsoft\\Shell", u"Software\\Microsoft\\Shell\\FileExplorer",
+                              u"Software\\Microsoft\\Shell\\FileExplorer\\Settings"};
+    for (const char16_t* subKey : keys) {
+        HKEY key = NULL_HKEY;
+        if (platform.RegOpenKeyExW(HKEY_CURRENT_USER, subKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+            DWORD disposition = 0;
+            ASSERT_EQ(platform.RegCreateKeyExW(HKEY_CURRENT_USER, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                               KEY_ALL_ACCESS, nullptr, &key, &disposition),
+                      ERROR_SUCCESS);
+            EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+        }
+        if (subKey == keys[2]) {
+            const DWORD one = 1;
+            EXPECT_EQ(platform.RegSetValueExW(key, u"ShowExt", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+                                              sizeof one),
+                      ERROR_SUCCESS);
+        }
+        EXPECT_EQ(platform.RegCloseKey(key), ERROR_SUCCESS);
+    }
+}
+
+constexpr const char* kShowExtFile =
+    "REGEDIT4\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell]\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell\\FileExplorer]\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell\\FileExplorer\\Settings]\n"
+    "\"ShowExt\"=dword:00000001\n";
+
+TEST_F(BoardPlatformTest, TheShellSettingLandsInRegistryReg) {
+    const std::filesystem::path file = board_ / "registry.reg";
+    {
+        const auto platform = Open();
+        WriteShowExt(*platform);
+        EXPECT_EQ(platform->OpenKeys(), 0u);
+    }
+    EXPECT_EQ(ReadText(file), kShowExtFile);
+    // At the next start every key opens, and the value is written over itself.
+    {
+        const auto platform = Open();
+        WriteShowExt(*platform);
+    }
+    EXPECT_EQ(ReadText(file), kShowExtFile);
+    EXPECT_FALSE(std::filesystem::exists(board_ / "registry.reg.tmp"));
+}
+
+TEST_F(BoardPlatformTest, RegistryChangesAreWrittenWhenTheKeyCloses) {
+    const auto platform = Open();
+    HKEY key = NULL_HKEY;
+    EXPECT_EQ(platform->RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Missing", 0, KEY_ALL_ACCESS, &key),
+              static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+    DWORD disposition = 0;
+    ASSERT_EQ(platform->RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\A", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                        &key, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_NE(key, HKEY_CURRENT_USER);
+    EXPECT_NE(key, NULL_HKEY);
+    HKEY below = NULL_HKEY;
+    ASSERT_EQ(platform->RegCreateKeyExW(key, u"B", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &below, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_NE(below, key);
+    const DWORD three = 3;
+    EXPECT_EQ(platform->RegSetValueExW(below, u"Three", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&three), 3),
+              static_cast<LONG>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(platform->RegSetValueExW(below, u"Three", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&three), 4),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(board_ / "registry.reg"));
+
+    EXPECT_EQ(platform->RegCloseKey(below), ERROR_SUCCESS);
+    EXPECT_EQ(ReadText(board_ / "registry.reg"),
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\A]\n\n[HKEY_CURRENT_USER\\Software\\A\\B]\n"
+              "\"Three\"=dword:00000003\n");
+    EXPECT_EQ(platform->RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(platform->RegCloseKey(key), static_cast<LONG>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(platform->OpenKeys(), 0u);
+}
+
+TEST_F(BoardPlatformTest, ConsoleTextIsUtf8FlushedAsItIsWritten) {
+    const auto platform = Open();
+    std::FILE* console = std::tmpfile();
+    ASSERT_NE(console, nullptr);
+    platform->SetConsole(console);
+    platform->WriteConsole(u"update->#\r\n");
+    platform->WriteConsole(u"Gr\u00fc\u00dfe \xD800!");
+    std::rewind(console);
+    char buffer[64] = {};
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, console);
+    std::fclose(console);
+    EXPECT_EQ(std::string(buffer, got), "update->#\r\nGr\xC3\xBC\xC3\x9F" "e \xEF\xBF\xBD!");
+}
+
+TEST_F(BoardPlatformTest, TheProcessCallsAnswerAsOnTheBoard) {
+    const auto platform = Open();
+    EXPECT_EQ(std::u16string(platform->GetCommandLineW()), u"");
+    platform->SetCommandLine(u"\\usbdisk\\a b.bmp");
+    EXPECT_EQ(std::u16string(platform->GetCommandLineW()), u"\\usbdisk\\a b.bmp");
+
+    void* first = platform->Allocate(0);
+    void* second = platform->Allocate(0);
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    platform->Release(first);
+    platform->Release(second);
+    platform->Release(nullptr);
+    platform->Sleep(1);
+}
+
+}  // namespace
+}  // namespace splash::board

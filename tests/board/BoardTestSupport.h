@@ -1,0 +1,67 @@
+// Temporary directories, raw file bytes and environment settings for the board's tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/BoardConfig.h"
+
+namespace splash::board::testing {
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Sets (or, with nullopt, removes) an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, std::optional<std::string> value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> saved_;
+};
+
+// A flash small enough to check byte for byte: 8 blocks of 4 sectors of 512 + 16 bytes.
+inline constexpr std::uint32_t kBlocks = 8;
+inline constexpr std::uint32_t kSectorsPerBlock = 4;
+inline constexpr std::uint32_t kSectorBytes = 512;
+inline constexpr std::uint32_t kSpareBytes = 16;
+FlashGeometry SmallGeometry();
+
+// Where a sector starts in nand.img, worked out here apart from the board's own code.
+constexpr std::uint64_t RawOffset(std::uint32_t block, std::uint32_t sector) {
+    return std::uint64_t{block} * kSectorsPerBlock * (kSectorBytes + kSpareBytes) +
+           std::uint64_t{sector} * (kSectorBytes + kSpareBytes);
+}
+inline constexpr std::uint64_t kSmallImageBytes = RawOffset(kBlocks, 0);
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file, std::uint64_t offset,
+                                    std::size_t bytes);
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& file);
+void WriteBytes(const std::filesystem::path& file, std::uint64_t offset,
+                const std::vector<std::uint8_t>& bytes);
+void WriteText(const std::filesystem::path& file, const std::string& text);
+std::string ReadText(const std::filesystem::path& file);
+
+// Bytes i*step+start (mod 256), so that every byte of a run tells where it came from.
+std::vector<std::uint8_t> Pattern(std::size_t bytes, std::uint8_t start, std::uint8_t step = 1);
+
+}  // namespace splash::board::testing

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "BoardTestSupport.h"
+#include "board/NandImage.h"
+
+namespace splash::board {
+namespace {
+
+using namespace testing;
+
+class NandImageTest : public ::testing::Test {
+protected:
+    void SetUp() override { NandImage::Create(file_, SmallGeometry()); }
+
+    TempDir dir_;
+    std::filesystem::path file_ = dir_ / "nand.img";
+};
+
+TEST_F(NandImageTest, AFreshImageIsExactlyTheGeometryAndAllErased) {
+    const std::vector<std::uint8_t> bytes = ReadAll(file_);
+    ASSERT_EQ(bytes.size(), kSmallImageBytes);
+    EXPECT_EQ(bytes, std::vector<std::uint8_t>(kSmallImageBytes, 0xFF));
+}
+
+TEST_F(NandImageTest, CreateReplacesWhatWasThere) {
+    WriteBytes(file_, 100, {0x00, 0x11});
+    NandImage::Create(file_, SmallGeometry());
+    EXPECT_EQ(ReadAll(file_), std::vector<std::uint8_t>(kSmallImageBytes, 0xFF));
+}
+
+TEST_F(NandImageTest, BlocksAreReadAndWrittenWhereTheLayoutPutsThem) {
+    NandImage image = NandImage::Open(file_, SmallGeometry());
+    const std::size_t rawBlock = RawOffset(1, 0);
+    const std::vector<std::uint8_t> raw = Pattern(rawBlock, 7);
+    ASSERT_TRUE(image.WriteBlock(5, raw));
+    EXPECT_EQ(ReadBytes(file_, RawOffset(5, 0), rawBlock), raw);
+    EXPECT_EQ(ReadBytes(file_, RawOffset(4, 0), rawBlock), std::vector<std::uint8_t>(rawBlock, 0xFF));
+    EXPECT_EQ(ReadBytes(file_, RawOffset(6, 0), rawBlock), std::vector<std::uint8_t>(rawBlock, 0xFF));
+
+    std::vector<std::uint8_t> back(rawBlock);
+    ASSERT_TRUE(image.ReadBlock(5, back));
+    EXPECT_EQ(back, raw);
+
+    std::vector<std::uint8_t> spare(kSpareBytes);
+    ASSERT_TRUE(image.ReadSpare(5, 2, spare));
+    EXPECT_EQ(spare, ReadBytes(file_, RawOffset(5, 2) + kSectorBytes, kSpareBytes));
+}
+
+TEST_F(NandImageTest, OutOfRangeBlocksAndWrongBufferSizesAreRefused) {
+    NandImage image = NandImage::Open(file_, SmallGeometry());
+    const std::size_t rawBlock = RawOffset(1, 0);
+    std::vector<std::uint8_t> raw(rawBlock, 0);
+    EXPECT_FALSE(image.ReadBlock(kBlocks, raw));
+    EXPECT_FALSE(image.WriteBlock(kBlocks, raw));
+    std::vector<std::uint8_t> shortBlock(rawBlock - 1, 0);
+    EXPECT_FALSE(image.ReadBlock(0, shortBlock));
+    EXPECT_FALSE(image.WriteBlock(0, shortBlock));
+    std::vector<std::uint8_t> spare(kSpareBytes);
+    EXPECT_FALSE(image.ReadSpare(0, kSectorsPerBlock, spare));
+    EXPECT_EQ(ReadAll(file_), std::vector<std::uint8_t>(kSmallImageBytes, 0xFF));
+}
+
+TEST_F(NandImageTest, ASizeThatDoesNotMatchTheGeometryIsRefusedWithBothSizes) {
+    ASSERT_EQ(::truncate(file_.c_str(), static_cast<off_t>(kSmallImageBytes - 1)), 0);
+    try {
+        NandImage::Open(file_, SmallGeometry());
+        FAIL();
+    } catch (const BoardError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  file_.string() + " holds 16895 bytes, but the board's flash "
+                                   "(8 blocks x 4 sectors x (512 + 16) bytes) needs 16896 bytes");
+    }
+    ASSERT_EQ(::truncate(file_.c_str(), static_cast<off_t>(kSmallImageBytes + 1)), 0);
+    EXPECT_THROW(NandImage::Open(file_, SmallGeometry()), BoardError);
+}
+
+TEST_F(NandImageTest, AMissingImageIsRefusedWithTheReason) {
+    try {
+        NandImage::Open(dir_ / "none.img", SmallGeometry());
+        FAIL();
+    } catch (const BoardError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "cannot open " + (dir_ / "none.img").string() + ": No such file or directory");
+    }
+}
+
+TEST_F(NandImageTest, AReadOnlyImageReadsButNeverWrites) {
+    NandImage image = NandImage::Open(file_, SmallGeometry(), NandImage::Access::ReadOnly);
+    EXPECT_FALSE(image.writable());
+    std::vector<std::uint8_t> raw(RawOffset(1, 0), 0);
+    EXPECT_TRUE(image.ReadBlock(0, raw));
+    EXPECT_FALSE(image.WriteBlock(0, raw));
+    EXPECT_EQ(ReadAll(file_), std::vector<std::uint8_t>(kSmallImageBytes, 0xFF));
+}
+
+TEST_F(NandImageTest, AnImageCutShortAfterOpeningFailsTheReadInsteadOfCrashing) {
+    NandImage image = NandImage::Open(file_, SmallGeometry());
+    ASSERT_EQ(::truncate(file_.c_str(), static_cast<off_t>(RawOffset(7, 1))), 0);
+    std::vector<std::uint8_t> raw(RawOffset(1, 0), 0);
+    EXPECT_TRUE(image.ReadBlock(6, raw));
+    EXPECT_FALSE(image.ReadBlock(7, raw));
+}
+
+TEST_F(NandImageTest, OffsetsPastFourGibibytesReachTheRightBytes) {
+    FlashGeometry large = SmallGeometry();
+    large.blocks = 2100000;  // 2100000 x 2112 bytes: 4.4 GB, a sparse file but for one block
+    const std::filesystem::path file = dir_ / "large.img";
+    WriteText(file, "");
+    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(large.ImageBytes())), 0);
+    NandImage image = NandImage::Open(file, large);
+    const std::vector<std::uint8_t> raw = Pattern(static_cast<std::size_t>(large.RawBlockBytes()), 3);
+    ASSERT_TRUE(image.WriteBlock(large.blocks - 1, raw));
+    EXPECT_EQ(ReadBytes(file, std::uint64_t{2112} * (2100000 - 1), raw.size()), raw);
+    std::vector<std::uint8_t> back(raw.size());
+    ASSERT_TRUE(image.ReadBlock(large.blocks - 1, back));
+    EXPECT_EQ(back, raw);
+}
+
+}  // namespace
+}  // namespace splash::board

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "BoardTestSupport.h"
+#include "board/RegistryHive.h"
+
+namespace splash::board {
+namespace {
+
+using namespace testing;
+
+constexpr const char* kShell = "Software\\Microsoft\\Shell";
+constexpr const char* kExplorer = "Software\\Microsoft\\Shell\\FileExplorer";
+constexpr const char* kSettings = "Software\\Microsoft\\Shell\\FileExplorer\\Settings";
+
+class RegistryHiveTest : public ::testing::Test {
+protected:
+    std::uint64_t Inode() const {
+        struct stat status {};
+        EXPECT_EQ(::stat(file_.c_str(), &status), 0);
+        return status.st_ino;
+    }
+    TempDir dir_;
+    std::filesystem::path file_ = dir_ / "registry.reg";
+};
+
+TEST_F(RegistryHiveTest, AMissingFileIsAnEmptyRegistry) {
+    RegistryHive hive = RegistryHive::Load(file_);
+    EXPECT_FALSE(hive.KeyExists(kShell));
+    EXPECT_TRUE(hive.KeyExists(""));
+    EXPECT_EQ(hive.Text(), "REGEDIT4\n\n");
+    EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
+TEST_F(RegistryHiveTest, TheShellsThreeKeysBecomeThreeSectionsInOrder) {
+    RegistryHive hive = RegistryHive::Load(file_);
+    EXPECT_TRUE(hive.CreateKey(kShell));
+    EXPECT_TRUE(hive.CreateKey(kExplorer));
+    EXPECT_TRUE(hive.CreateKey(kSettings));
+    hive.SetDword(kSettings, "ShowExt", 1);
+    hive.Save();
+    EXPECT_EQ(ReadText(file_),
+              "REGEDIT4\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell]\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell\\FileExplorer]\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell\\FileExplorer\\Settings]\n"
+              "\"ShowExt\"=dword:00000001\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "registry.reg.tmp"));
+}
+
+TEST_F(RegistryHiveTest, EverythingElseInTheFileIsKeptByteForByte) {
+    const std::string before =
+        "REGEDIT4\r\n"
+        "; written by hand\r\n"
+        "\r\n"
+        "[HKEY_LOCAL_MACHINE\\Drivers\\USB]\r\n"
+        "\"ShowExt\"=dword:00000007\r\n"
+        "\r\n"
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Shell\\FileExplorer\\Settings]\r\n"
+        "\"Other\"=\"a \\\"quoted\\\" \\\\ text\"\r\n"
+        "\"Blob\"=hex:01,02,\\\r\n"
+        "  03,04\r\n"
+        "\"showext\"=dword:00000000\r\n"
+        "\"Last\"=dword:0000002a\r\n"
+        "\r\n"
+        "[HKEY_CURRENT_USER\\Control Panel]\r\n"
+        "@=\"default\"\r\n";
+    WriteText(file_, before);
+    RegistryHive hive = RegistryHive::Load(file_);
+    EXPECT_FALSE(hive.CreateKey(kSettings));  // it exists, in another case
+    hive.SetDword(kSettings, "ShowExt", 1);
+    hive.Save();
+    std::string expected = before;
+    const std::string old = "\"showext\"=dword:00000000";
+    expected.replace(expected.find(old), old.size(), "\"ShowExt\"=dword:00000001");
+    EXPECT_EQ(ReadText(file_), expected);
+    // The value of that name in another root is not this one.
+    EXPECT_EQ(hive.ValueText(kSettings, "Blob"), "hex:01,02,\\");
+    EXPECT_EQ(hive.ValueText("control panel", ""), "\"default\"");
+}
+
+TEST_F(RegistryHiveTest, AValueThatRunsOnOverSeveralLinesIsReplacedWhole) {
+    WriteText(file_,
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n\"V\"=hex:01,\\\n  02,\\\n  03\n\"W\"=dword:00000002\n");
+    RegistryHive hive = RegistryHive::Load(file_);
+    hive.SetDword("K", "v", 10);
+    EXPECT_EQ(hive.Text(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n\"v\"=dword:0000000a\n\"W\"=dword:00000002\n");
+}
+
+TEST_F(RegistryHiveTest, NewValuesGoAfterTheSectionsLastValueAndNewKeysAtTheEnd) {
+    WriteText(file_,
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"One\"=dword:00000001\n\n[HKEY_CURRENT_USER\\B]\n\"Two\"=\"2\"");
+    RegistryHive hive = RegistryHive::Load(file_);
+    hive.SetDword("a", "Three", 0xFFFFFFFFu);
+    hive.SetString("B", "Four", "x\\y");
+    EXPECT_TRUE(hive.CreateKey("C\\D"));
+    hive.SetDword("C\\D", "", 0);
+    EXPECT_EQ(hive.Text(),
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"One\"=dword:00000001\n\"Three\"=dword:ffffffff\n\n"
+              "[HKEY_CURRENT_USER\\B]\n\"Two\"=\"2\"\n\"Four\"=\"x\\\\y\"\n\n"
+              "[HKEY_CURRENT_USER\\C\\D]\n@=dword:00000000\n");
+}
+
+TEST_F(RegistryHiveTest, KeysAreFoundWithoutRegardToCaseAndAboveTheirSections) {
+    WriteText(file_, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell]\n");
+    RegistryHive hive = RegistryHive::Load(file_);
+    EXPECT_TRUE(hive.KeyExists("software\\microsoft\\SHELL"));
+    EXPECT_TRUE(hive.KeyExists("Software"));
+    EXPECT_TRUE(hive.KeyExists("Software\\Microsoft"));
+    EXPECT_FALSE(hive.KeyExists("Software\\Micro"));
+    EXPECT_FALSE(hive.KeyExists("Software\\Microsoft\\Shell\\FileExplorer"));
+    EXPECT_FALSE(hive.CreateKey("SOFTWARE\\MICROSOFT\\SHELL"));
+    EXPECT_EQ(hive.Text(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell]\n");
+}
+
+TEST_F(RegistryHiveTest, SaveReplacesTheFileRatherThanRewritingIt) {
+    WriteText(file_, "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n");
+    const std::uint64_t before = Inode();
+    RegistryHive hive = RegistryHive::Load(file_);
+    hive.SetDword("A", "X", 3);
+    hive.Save();
+    EXPECT_NE(Inode(), before);
+    EXPECT_EQ(ReadText(file_), "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"X\"=dword:00000003\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "registry.reg.tmp"));
+}
+
+}  // namespace
+}  // namespace splash::board

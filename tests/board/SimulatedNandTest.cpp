@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "BoardTestSupport.h"
+#include "board/SimulatedNand.h"
+
+namespace splash::board {
+namespace {
+
+using namespace testing;
+
+constexpr std::size_t kRawSector = kSectorBytes + kSpareBytes;
+constexpr std::size_t kRawBlock = kRawSector * kSectorsPerBlock;
+
+// SectorInfo bytes as the writer lays them: Reserved1, OemReserved, BadBlock, Reserved2.
+std::vector<std::uint8_t> Info(std::uint8_t oem, std::uint8_t bad = 0xFF) {
+    return {0xFF, 0xFF, 0xFF, 0xFF, oem, bad, 0xFF, 0xFF};
+}
+
+class SimulatedNandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NandImage::Create(file_, SmallGeometry());
+        Reopen({});
+    }
+    void Reopen(FaultConfig faults) {
+        nand_.reset();
+        nand_ = std::make_unique<SimulatedNand>(NandImage::Open(file_, SmallGeometry()), std::move(faults));
+    }
+    void PutSpare(std::uint32_t block, std::uint32_t sector, std::vector<std::uint8_t> bytes) {
+        WriteBytes(file_, RawOffset(block, sector) + kSectorBytes, bytes);
+    }
+    std::vector<std::uint8_t> Image() const { return ReadAll(file_); }
+
+    TempDir dir_;
+    std::filesystem::path file_ = dir_ / "nand.img";
+    std::unique_ptr<SimulatedNand> nand_;
+};
+
+TEST_F(SimulatedNandTest, InfoIsTheGeometryWithTheBlocksDataSize) {
+    const FlashInfo info = nand_->Info();
+    EXPECT_EQ(info.FlashType, 2u);
+    EXPECT_EQ(info.NbBlock, 8u);
+    EXPECT_EQ(info.NbBytePerBlock, 2048u);
+    EXPECT_EQ(info.NbSectorPerBlock, 4u);
+    EXPECT_EQ(info.NbBytePerSector, 512u);
+}
+
+struct StatusCase {
+    const char* what;
+    std::uint8_t oem;
+    std::uint8_t bad;
+    std::uint32_t status;
+};
+
+class BlockStatusTest : public SimulatedNandTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(BlockStatusTest, ComesFromTheFirstSectorsSpare) {
+    PutSpare(3, 0, Info(GetParam().oem, GetParam().bad));
+    EXPECT_EQ(nand_->BlockStatus(3), std::optional<std::uint32_t>(GetParam().status)) << GetParam().what;
+    EXPECT_EQ(nand_->BlockStatus(2), std::optional<std::uint32_t>(0));  // its neighbours stay erased
+    EXPECT_EQ(nand_->BlockStatus(4), std::optional<std::uint32_t>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockStatusTest,
+    ::testing::Values(StatusCase{"erased", 0xFF, 0xFF, 0},
+                      StatusCase{"read-only", 0xFD, 0xFF, 4},
+                      StatusCase{"reserved", 0xFE, 0xFF, 8},
+                      StatusCase{"reserved and read-only", 0xFC, 0xFF, 12},
+                      StatusCase{"other OEM bits only", 0x03, 0xFF, 0},
+                      StatusCase{"bad mark 0x00", 0xFF, 0x00, 2},
+                      StatusCase{"any bad mark but 0xFF", 0xFF, 0xFE, 2},
+                      StatusCase{"bad wins over the flags", 0xFC, 0x00, 2}));
+
+TEST_F(SimulatedNandTest, OnlyTheFirstSectorsSpareCounts) {
+    PutSpare(3, 1, Info(0xFC, 0x00));
+    EXPECT_EQ(nand_->BlockStatus(3), std::optional<std::uint32_t>(0));
+}
+
+TEST_F(SimulatedNandTest, StatusOfABlockOutOfRangeOrListedIsNotServed) {
+    EXPECT_EQ(nand_->BlockStatus(kBlocks), std::nullopt);
+    EXPECT_EQ(nand_->BlockStatus(0xFFFFFFFFu), std::nullopt);
+    Reopen({{}, {}, {5}});
+    EXPECT_EQ(nand_->BlockStatus(5), std::nullopt);
+    EXPECT_EQ(nand_->BlockStatus(4), std::optional<std::uint32_t>(0));
+}
+
+TEST_F(SimulatedNandTest, EraseSetsTheWholeBlockDataAndSpareToFF) {
+    const std::vector<std::uint8_t> written = Pattern(kRawBlock * 3, 0);
+    WriteBytes(file_, RawOffset(2, 0), written);
+    ASSERT_TRUE(nand_->EraseBlock(3));
+    std::vector<std::uint8_t> expected = written;
+    std::fill(expected.begin() + kRawBlock, expected.begin() + 2 * kRawBlock, 0xFF);
+    EXPECT_EQ(ReadBytes(file_, RawOffset(2, 0), 3 * kRawBlock), expected);
+}
+
+TEST_F(SimulatedNandTest, EraseOutOfRangeOrListedChangesNothing) {
+    WriteBytes(file_, 0, Pattern(kSmallImageBytes, 9));
+    const std::vector<std::uint8_t> before = Image();
+    Reopen({{6}, {}, {}});
+    EXPECT_FALSE(nand_->EraseBlock(6));
+    EXPECT_FALSE(nand_->EraseBlock(kBlocks));
+    EXPECT_EQ(Image(), before);
+    EXPECT_TRUE(nand_->EraseBlock(5));  // only the listed block refuses
+}
+
+TEST_F(SimulatedNandTest, ProgrammingABlockPutsDataAndSectorInfoInPlace) {
+    const std::vector<std::uint8_t> data = Pattern(kSectorBytes * kSectorsPerBlock, 0x20, 3);
+    std::vector<std::uint8_t> info;
+    for (std::uint32_t s = 0; s < kSectorsPerBlock; ++s) {
+        const std::vector<std::uint8_t> one = Info(0xFC);
+        info.insert(info.end(), one.begin(), one.end());
+    }
+    ASSERT_TRUE(nand_->WriteSectors(2 * kSectorsPerBlock, kSectorsPerBlock, data, info));
+
+    for (std::uint32_t s = 0; s < kSectorsPerBlock; ++s) {
+        SCOPED_TRACE(s);
+        const std::vector<std::uint8_t> sectorData(data.begin() + s * kSectorBytes,
+                                                   data.begin() + (s + 1) * kSectorBytes);
+        EXPECT_EQ(ReadBytes(file_, RawOffset(2, s), kSectorBytes), sectorData);
+        EXPECT_EQ(ReadBytes(file_, RawOffset(2, s) + kSectorBytes, kSpareBytes),
+                  (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0xFC, 0xFF, 0xFF, 0xFF,  //
+                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    }
+    EXPECT_EQ(ReadBytes(file_, RawOffset(1, 0), kRawBlock), std::vector<std::uint8_t>(kRawBlock, 0xFF));
+    EXPECT_EQ(ReadBytes(file_, RawOffset(3, 0), kRawBlock), std::vector<std::uint8_t>(kRawBlock, 0xFF));
+    EXPECT_EQ(nand_->BlockStatus(2), std::optional<std::uint32_t>(12));
+    EXPECT_EQ(nand_->ReadBlockData(2), std::optional<std::vector<std::uint8_t>>(data));
+}
+
+TEST_F(SimulatedNandTest, ProgrammingOnlyClearsBits) {
+    const std::vector<std::uint8_t> first(kSectorBytes, 0xF0);
+    const std::vector<std::uint8_t> second(kSectorBytes, 0x3C);
+    ASSERT_TRUE(nand_->WriteSectors(5, 1, first, Info(0xFE)));
+    ASSERT_TRUE(nand_->WriteSectors(5, 1, second, Info(0xFD)));
+    EXPECT_EQ(ReadBytes(file_, RawOffset(1, 1), kSectorBytes), std::vector<std::uint8_t>(kSectorBytes, 0x30));
+    EXPECT_EQ(ReadBytes(file_, RawOffset(1, 1) + kSectorBytes, 8), Info(0xFC));
+
+    // 0xFF programs nothing: what is there stays.
+    const std::vector<std::uint8_t> before = Image();
+    ASSERT_TRUE(nand_->WriteSectors(5, 1, std::vector<std::uint8_t>(kSectorBytes, 0xFF),
+                                    std::vector<std::uint8_t>(8, 0xFF)));
+    EXPECT_EQ(Image(), before);
+}
+
+TEST_F(SimulatedNandTest, SectorInfoAloneLeavesTheDataAsItWas) {
+    const std::vector<std::uint8_t> data = Pattern(kSectorBytes, 1);
+    WriteBytes(file_, RawOffset(4, 0), data);
+    ASSERT_TRUE(nand_->WriteSectors(4 * kSectorsPerBlock, 1, {}, Info(0xFC)));
+    EXPECT_EQ(ReadBytes(file_, RawOffset(4, 0), kSectorBytes), data);
+    EXPECT_EQ(ReadBytes(file_, RawOffset(4, 0) + kSectorBytes, kSpareBytes),
+              (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0xFC, 0xFF, 0xFF, 0xFF,  //
+                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST_F(SimulatedNandTest, AWriteMayRunAcrossBlocks) {
+    // Sectors 3, 4 and 5: the last of block 0 and the first two of block 1.
+    const std::vector<std::uint8_t> data = Pattern(3 * kSectorBytes, 0x40);
+    const std::vector<std::uint8_t> info = Pattern(3 * 8, 0x80);
+    ASSERT_TRUE(nand_->WriteSectors(3, 3, data, info));
+    const std::uint64_t places[3] = {RawOffset(0, 3), RawOffset(1, 0), RawOffset(1, 1)};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ReadBytes(file_, places[i], kSectorBytes),
+                  std::vector<std::uint8_t>(data.begin() + i * kSectorBytes, data.begin() + (i + 1) * kSectorBytes));
+        EXPECT_EQ(ReadBytes(file_, places[i] + kSectorBytes, 8),
+                  std::vector<std::uint8_t>(info.begin() + i * 8, info.begin() + (i + 1) * 8));
+    }
+    EXPECT_EQ(ReadBytes(file_, RawOffset(0, 2), kRawSector), std::vector<std::uint8_t>(kRawSector, 0xFF));
+    EXPECT_EQ(ReadBytes(file_, RawOffset(1, 2), kRawSector), std::vector<std::uint8_t>(kRawSector, 0xFF));
+}
+
+TEST_F(SimulatedNandTest, AListedBlockAnywhereInTheRunRefusesTheWholeWrite) {
+    Reopen({{}, {1}, {}});
+    const std::vector<std::uint8_t> before = Image();
+    EXPECT_FALSE(nand_->WriteSectors(3, 2, Pattern(2 * kSectorBytes, 0), std::vector<std::uint8_t>(16, 0)));
+    EXPECT_FALSE(nand_->WriteSectors(4, 1, {}, std::vector<std::uint8_t>(8, 0)));
+    EXPECT_EQ(Image(), before);
+    EXPECT_TRUE(nand_->WriteSectors(3, 1, {}, std::vector<std::uint8_t>(8, 0)));
+}
+
+TEST_F(SimulatedNandTest, SectorsOutOfRangeOrMismatchedBuffersChangeNothing) {
+    const std::vector<std::uint8_t> before = Image();
+    const std::uint32_t total = kBlocks * kSectorsPerBlock;
+    // The last sector and one past it.
+    EXPECT_FALSE(nand_->WriteSectors(total - 1, 2, {}, std::vector<std::uint8_t>(16, 0)));
+    EXPECT_FALSE(nand_->WriteSectors(total, 1, {}, std::vector<std::uint8_t>(8, 0)));
+    // A start that wraps 32 bits when the count is added.
+    EXPECT_FALSE(nand_->WriteSectors(0xFFFFFFFFu, 2, {}, std::vector<std::uint8_t>(16, 0)));
+    EXPECT_FALSE(nand_->WriteSectors(0, 2, std::vector<std::uint8_t>(2 * kSectorBytes - 1, 0),
+                                     std::vector<std::uint8_t>(16, 0)));
+    EXPECT_FALSE(nand_->WriteSectors(0, 2, {}, std::vector<std::uint8_t>(15, 0)));
+    EXPECT_EQ(Image(), before);
+    EXPECT_TRUE(nand_->WriteSectors(total - 1, 1, {}, std::vector<std::uint8_t>(8, 0)));
+}
+
+TEST_F(SimulatedNandTest, SectorInfoReadsBackAsTheRecord) {
+    PutSpare(6, 2, {0x01, 0x02, 0x03, 0x04, 0xFC, 0x00, 0x34, 0x12});
+    const std::optional<SectorInfo> info = nand_->ReadSectorInfo(6, 2);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Reserved1, 0x04030201u);
+    EXPECT_EQ(info->OemReserved, 0xFC);
+    EXPECT_EQ(info->BadBlock, 0x00);
+    EXPECT_EQ(info->Reserved2, 0x1234);
+    EXPECT_FALSE(nand_->ReadSectorInfo(kBlocks, 0));
+}
+
+}  // namespace
+}  // namespace splash::board

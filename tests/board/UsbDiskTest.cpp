@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "BoardTestSupport.h"
+#include "board/UsbDisk.h"
+
+namespace splash::board {
+namespace {
+
+using namespace testing;
+
+class UsbDiskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(root_ / "Pictures" / "Deep");
+        WriteText(root_ / "Pictures" / "Splash.BMP", "splash");
+        WriteText(root_ / "Pictures" / "Deep" / "Logo.bmp", "logo");
+        WriteText(root_ / "top.bmp", "top");
+        WriteText(dir_ / "secret.bmp", "secret");
+        WriteText(root_ / "Bild-\xC3\x84.bmp", "umlaut");
+        std::filesystem::create_symlink("../secret.bmp", root_ / "out.bmp");
+        std::filesystem::create_symlink("top.bmp", root_ / "in.bmp");
+        std::filesystem::create_symlink("Pictures", root_ / "linkdir");
+        std::filesystem::create_symlink(dir_.path(), root_ / "outdir");
+        ::mkfifo((root_ / "pipe.bmp").c_str(), 0644);
+    }
+
+    // The file's text, or the error that stopped it.
+    std::string Opened(std::u16string_view path) const {
+        const UsbDiskFile file = disk_.Open(path);
+        if (file.fd < 0) return "error " + std::to_string(file.error);
+        EXPECT_EQ(::fcntl(file.fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+        char buffer[64];
+        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        ::close(file.fd);
+        return std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+
+    TempDir dir_;
+    std::filesystem::path root_ = dir_ / "usbdisk";
+    UsbDisk disk_{root_};
+};
+
+struct PathCase {
+    std::u16string path;
+    std::string result;
+};
+
+const std::string kNoFile = "error 2";
+const std::string kNoPath = "error 3";
+
+TEST_F(UsbDiskTest, PathsResolveOnlyToRegularFilesInsideTheDisk) {
+    const PathCase cases[] = {
+        {u"\\usbdisk\\pictures\\splash.bmp", "splash"},
+        {u"\\USBDISK\\PICTURES\\SPLASH.BMP", "splash"},
+        {u"\\UsbDisk\\Pictures\\Splash.BMP", "splash"},
+        {u"\\usbdisk\\pictures\\deep\\logo.bmp", "logo"},
+        {u"\\usbdisk\\top.bmp", "top"},
+        {u"\\usbdisk\\bild-\u00c4.bmp", "umlaut"},
+        {u"\\usbdisk\\missing.bmp", kNoFile},
+        {u"\\usbdisk\\nowhere\\top.bmp", kNoPath},
+        {u"\\usbdisk\\pictures", kNoFile},          // a directory is not a file
+        {u"\\usbdisk\\pictures\\", kNoFile},        // nor is an empty name
+        {u"\\usbdisk\\", kNoFile},
+        {u"\\usbdisk\\..\\secret.bmp", kNoPath},
+        {u"\\usbdisk\\pictures\\..\\top.bmp", kNoPath},
+        {u"\\usbdisk\\.\\top.bmp", kNoPath},
+        {u"\\usbdisk\\pictures\\..", kNoFile},
+        {u"\\usbdisk\\pictures\\\\splash.bmp", kNoPath},
+        {u"\\usbdisk\\pictures/splash.bmp", kNoFile},  // '/' separates nothing on the device
+        {u"\\usbdisk\\top.bmp\\x.bmp", kNoPath},
+        {u"\\usbdisk\\out.bmp", kNoFile},              // a link out of the disk
+        {u"\\usbdisk\\in.bmp", kNoFile},               // and one within it
+        {u"\\usbdisk\\linkdir\\splash.bmp", kNoPath},
+        {u"\\usbdisk\\outdir\\secret.bmp", kNoPath},
+        {u"\\usbdisk\\pipe.bmp", kNoFile},
+        {std::u16string(u"\\usbdisk\\top.bmp\0x", 17), kNoFile},
+        {u"\\usbdisk\\\xD800top.bmp", kNoFile},          // an unpaired surrogate names nothing
+        {u"\\usbdisks\\top.bmp", kNoPath},
+        {u"\\other\\top.bmp", kNoPath},
+        {u"usbdisk\\top.bmp", kNoPath},
+    };
+    for (const PathCase& c : cases) {
+        EXPECT_EQ(Opened(c.path), c.result) << std::string(c.path.begin(), c.path.end());
+    }
+}
+
+TEST_F(UsbDiskTest, AnExactSpellingWinsOverOnesThatDifferInCase) {
+    WriteText(root_ / "CASE.bmp", "upper");
+    WriteText(root_ / "Case.bmp", "title");
+    WriteText(root_ / "case.bmp", "lower");
+    EXPECT_EQ(Opened(u"\\usbdisk\\case.bmp"), "lower");
+    EXPECT_EQ(Opened(u"\\usbdisk\\Case.bmp"), "title");
+    EXPECT_EQ(Opened(u"\\usbdisk\\CASE.bmp"), "upper");
+    // With no exact spelling the first in byte order is taken, the same every time.
+    EXPECT_EQ(Opened(u"\\usbdisk\\cASE.bmp"), "upper");
+}
+
+TEST_F(UsbDiskTest, AMissingDiskDirectoryOpensNothing) {
+    const UsbDisk none(dir_ / "nothing");
+    EXPECT_EQ(none.Open(u"\\usbdisk\\top.bmp").error, ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(UsbDiskTest, NamesAnswersForTheDisksPrefixInAnyCase) {
+    EXPECT_TRUE(UsbDisk::Names(u"\\usbdisk\\"));
+    EXPECT_TRUE(UsbDisk::Names(u"\\USBDisk\\a.bmp"));
+    EXPECT_FALSE(UsbDisk::Names(u"\\usbdisk"));
+    EXPECT_FALSE(UsbDisk::Names(u"\\usbdisk2\\a.bmp"));
+    EXPECT_FALSE(UsbDisk::Names(u"DSK1:"));
+}
+
+TEST_F(UsbDiskTest, HostPathsInsideTheDiskGetTheDevicesName) {
+    EXPECT_EQ(disk_.DevicePathFor(root_ / "Pictures" / "Splash.BMP"), u"\\USBDisk\\Pictures\\Splash.BMP");
+    EXPECT_EQ(disk_.DevicePathFor(root_ / "Pictures" / "Deep" / "Logo.bmp"),
+              u"\\USBDisk\\Pictures\\Deep\\Logo.bmp");
+    EXPECT_EQ(disk_.DevicePathFor(root_ / "Pictures" / ".." / "top.bmp"), u"\\USBDisk\\top.bmp");
+    EXPECT_EQ(disk_.DevicePathFor(root_ / "Bild-\xC3\x84.bmp"), u"\\USBDisk\\Bild-\u00c4.bmp");
+    // Through a link to the disk's directory the file is the same one.
+    std::filesystem::create_symlink(root_, dir_ / "mounted");
+    EXPECT_EQ(disk_.DevicePathFor(dir_ / "mounted" / "top.bmp"), u"\\USBDisk\\top.bmp");
+}
+
+TEST_F(UsbDiskTest, HostPathsOutsideTheDiskHaveNoDeviceName) {
+    EXPECT_EQ(disk_.DevicePathFor(dir_ / "secret.bmp"), std::nullopt);
+    EXPECT_EQ(disk_.DevicePathFor(root_), std::nullopt);
+    EXPECT_EQ(disk_.DevicePathFor(root_ / ".." / "secret.bmp"), std::nullopt);
+    EXPECT_EQ(disk_.DevicePathFor(root_ / "outdir" / "secret.bmp"), std::nullopt);
+    WriteText(root_ / "back\\slash.bmp", "x");
+    EXPECT_EQ(disk_.DevicePathFor(root_ / "back\\slash.bmp"), std::nullopt);
+}
+
+TEST_F(UsbDiskTest, TheDeviceNameOfAFileOpensThatFile) {
+    const std::optional<std::u16string> name = disk_.DevicePathFor(root_ / "Pictures" / "Deep" / "Logo.bmp");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(Opened(*name), "logo");
+}
+
+}  // namespace
+}  // namespace splash::board
