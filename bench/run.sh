@@ -26,7 +26,7 @@ echo "picture: $(stat -c %s "$picture") bytes"
 raw_block=$((64 * (2048 + 64)))
 echo "== update against dd at the splash offset + 100 ms"
 hyperfine --warmup 2 --runs "$runs" -N \
-  --command-name splash-update "env SPLASH_BOARD=$work/default $bin/splash-update \\usbdisk\\logo.bmp" \
+  --command-name splash-update "env SPLASH_BOARD=$work/default $bin/splash-update '\\usbdisk\\logo.bmp'" \
   --command-name "dd + settle" "sh -c 'dd if=$picture of=$work/default/nand.img bs=$raw_block seek=16 conv=notrunc status=none && sleep 0.1'"
 
 echo "== peak memory of one update"
