@@ -36,15 +36,6 @@ std::u16string JoinedCommandLine(int argc, char** argv) {
 
 void Notice(const std::string& line) { std::cerr << line << '\n'; }
 
-#ifdef SPLASH_WITH_DIALOG
-bool HaveDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return true;
-    }
-    return false;
-}
-#endif
 
 int RunProgram(int argc, char** argv) {
     const std::u16string commandLine = JoinedCommandLine(argc, argv);
@@ -52,7 +43,7 @@ int RunProgram(int argc, char** argv) {
 
     if (!headless) {
 #ifdef SPLASH_WITH_DIALOG
-        if (!HaveDisplay()) {
+        if (!splash::gui::HasDisplay()) {
             std::cerr << "splash-update: the dialog needs a display (DISPLAY or WAYLAND_DISPLAY);\n"
                          "  give the picture's path to run headless: splash-update '\\usbdisk\\logo.bmp'\n";
             return kExitNoPlatform;

@@ -117,9 +117,12 @@ TEST(HeadlessUpdate, AcceptsAReadOnlyPicture) {
 }
 
 struct RefusedPath {
+    std::string name;
     std::vector<std::string> args;
     std::string message;
 };
+
+void PrintTo(const RefusedPath& path, std::ostream* out) { *out << path.name; }
 
 class RefusedPaths : public ::testing::TestWithParam<RefusedPath> {};
 
@@ -146,28 +149,29 @@ const std::string kOpenedFine = kKernelGeometry +
 INSTANTIATE_TEST_SUITE_P(
     HeadlessUpdate, RefusedPaths,
     ::testing::Values(
-        RefusedPath{{" "}, "The input parameter should be like <\\usbdisk\\xxx.bmp>\n"},
-        RefusedPath{{"\\usbdisk\\.bmp"}, "The input parameter should be like <\\usbdisk\\xxx.bmp>\n"},
-        RefusedPath{{"\\flash\\usbdisk\\logo.bmp"},
+        RefusedPath{"LoneSpace", {" "}, "The input parameter should be like <\\usbdisk\\xxx.bmp>\n"},
+        RefusedPath{"PrefixAndExtensionOnly", {"\\usbdisk\\.bmp"}, "The input parameter should be like <\\usbdisk\\xxx.bmp>\n"},
+        RefusedPath{"PrefixFurtherIn", {"\\flash\\usbdisk\\logo.bmp"},
                     "The input parameter is required to begin with <\\usbdisk\\******>\n"},
-        RefusedPath{{"\"\\usbdisk\\logo.bmp\""},
+        RefusedPath{"Quoted", {"\"\\usbdisk\\logo.bmp\""},
                     "The input parameter is required to begin with <\\usbdisk\\******>\n"},
-        RefusedPath{{"\\usbdisk\\logo.bmp.png"},
+        RefusedPath{"SecondExtension", {"\\usbdisk\\logo.bmp.png"},
                     "The input parameter is required to end with <******.bmp>\n"},
-        RefusedPath{{"\\usbdisk\\" + std::string(250, 'a') + ".bmp"},
+        RefusedPath{"TooLong", {"\\usbdisk\\" + std::string(250, 'a') + ".bmp"},
                     "The input parameter is required to be at most 259 characters long\n"},
-        RefusedPath{{"\\usbdisk\\missing.bmp"},
+        RefusedPath{"Missing", {"\\usbdisk\\missing.bmp"},
                     kOpenedFine + "Nand_UpdateSplash: Open device file \\usbdisk\\missing.bmp failed!\n"
                                   "splash upadte failed!\n"},
-        RefusedPath{{"\\usbdisk\\..\\outside.bmp"},
+        RefusedPath{"DotDot", {"\\usbdisk\\..\\outside.bmp"},
                     kOpenedFine + "Nand_UpdateSplash: Open device file \\usbdisk\\..\\outside.bmp failed!\n"
                                   "splash upadte failed!\n"},
-        RefusedPath{{"\\usbdisk\\.\\logo.bmp"},
+        RefusedPath{"Dot", {"\\usbdisk\\.\\logo.bmp"},
                     kOpenedFine + "Nand_UpdateSplash: Open device file \\usbdisk\\.\\logo.bmp failed!\n"
                                   "splash upadte failed!\n"},
-        RefusedPath{{"\\usbdisk\\link.bmp"},
+        RefusedPath{"LinkOut", {"\\usbdisk\\link.bmp"},
                     kOpenedFine + "Nand_UpdateSplash: Open device file \\usbdisk\\link.bmp failed!\n"
-                                  "splash upadte failed!\n"}));
+                                  "splash upadte failed!\n"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(HeadlessUpdate, RefusesAPictureLargerThanTheRoomAndWritesNothing) {
     TestBoard board;
@@ -328,6 +332,8 @@ struct BrokenBoard {
     const char* expectedInError;
 };
 
+void PrintTo(const BrokenBoard& board, std::ostream* out) { *out << board.what; }
+
 class BrokenBoards : public ::testing::TestWithParam<BrokenBoard> {};
 
 TEST_P(BrokenBoards, AreRefusedWithExitTwoAndNothingWritten) {
@@ -351,10 +357,11 @@ TEST_P(BrokenBoards, AreRefusedWithExitTwoAndNothingWritten) {
 INSTANTIATE_TEST_SUITE_P(
     HeadlessUpdate, BrokenBoards,
     ::testing::Values(
-        BrokenBoard{"malformed json", "{\"format\": 1,", 0, "board.json"},
-        BrokenBoard{"wrong type", "{\"format\": 1, \"kernel_route\": \"yes\"}", 0, "kernel_route"},
-        BrokenBoard{"unknown key", "{\"format\": 1, \"colour\": 3}", 0, "colour"},
-        BrokenBoard{"image one byte short", "", 1, "nand.img"}));
+        BrokenBoard{"MalformedJson", "{\"format\": 1,", 0, "board.json"},
+        BrokenBoard{"WrongType", "{\"format\": 1, \"kernel_route\": \"yes\"}", 0, "kernel_route"},
+        BrokenBoard{"UnknownKey", "{\"format\": 1, \"colour\": 3}", 0, "colour"},
+        BrokenBoard{"ImageOneByteShort", "", 1, "nand.img"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(HeadlessUpdate, ABoardThatIsNotThereIsAnError) {
     const ProgramResult run =

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Draws the program's icon: a small screen on a stand, showing a sunrise.
+
+Writes the two images of icon 128 as palette PNG files:
+  splash-update-32.png  32x32, 16 colours (4 bits per pixel)
+  splash-update-16.png  16x16, 256 colours (8 bits per pixel)
+Palette entry 0 is transparent in both, as an icon's mask leaves the corners.
+
+Run once when the picture changes; the images are kept with the sources:
+  scripts/draw-icon.py src/gui/resources
+"""
+import math
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+TRANSPARENT = None
+
+# The picture, in coordinates from 0 to 1 across and down the icon.
+BEZEL = (0.03, 0.06, 0.97, 0.78)
+SCREEN = (0.10, 0.13, 0.90, 0.70)
+HORIZON = 0.55
+SUN_CENTRE = (0.50, HORIZON)
+SUN_RADIUS = 0.17
+NECK = (0.42, 0.78, 0.58, 0.88)
+FOOT = (0.22, 0.88, 0.78, 0.96)
+
+BEZEL_DARK = (32, 32, 40)
+BEZEL_EDGE = (128, 128, 136)
+STAND = (96, 96, 104)
+SKY_TOP = (24, 40, 128)
+SKY_LOW = (255, 136, 48)
+SUN = (255, 232, 64)
+SUN_GLOW = (255, 184, 40)
+GROUND_NEAR = (16, 72, 24)
+GROUND_FAR = (40, 120, 40)
+
+
+def inside(box, x, y):
+    left, top, right, bottom = box
+    return left <= x < right and top <= y < bottom
+
+
+def mix(a, b, t):
+    return tuple(round(a[i] + (b[i] - a[i]) * t) for i in range(3))
+
+
+def colour_at(x, y):
+    """The picture's colour at a point, or TRANSPARENT outside it."""
+    if inside(SCREEN, x, y):
+        distance = math.hypot(x - SUN_CENTRE[0], (y - SUN_CENTRE[1]) * 1.1)
+        if y < HORIZON:
+            if distance < SUN_RADIUS:
+                return SUN
+            if distance < SUN_RADIUS * 1.35:
+                return SUN_GLOW
+            t = (y - SCREEN[1]) / (HORIZON - SCREEN[1])
+            return mix(SKY_TOP, SKY_LOW, t * t)
+        t = (y - HORIZON) / (SCREEN[3] - HORIZON)
+        return mix(GROUND_FAR, GROUND_NEAR, t)
+    if inside(BEZEL, x, y):
+        left, top, right, bottom = BEZEL
+        edge = min(x - left, right - x, y - top, bottom - y)
+        return BEZEL_EDGE if edge < 0.025 else BEZEL_DARK
+    if inside(NECK, x, y) or inside(FOOT, x, y):
+        return STAND
+    return TRANSPARENT
+
+
+# Sixteen colours for the 32x32 image: the picture's own and the sky's shades.
+PALETTE_16 = [
+    (0, 0, 0), BEZEL_DARK, BEZEL_EDGE, STAND, SKY_TOP, (64, 56, 136), (136, 72, 112),
+    (208, 96, 72), SKY_LOW, SUN_GLOW, SUN, GROUND_FAR, GROUND_NEAR, (28, 96, 32),
+    (100, 64, 124), (172, 84, 96),
+]
+
+
+def nearest(palette, colour):
+    return min(range(1, len(palette)),
+               key=lambda i: sum((palette[i][c] - colour[c]) ** 2 for c in range(3)))
+
+
+def draw_16_colours(size):
+    rows = []
+    for row in range(size):
+        line = []
+        for column in range(size):
+            colour = colour_at((column + 0.5) / size, (row + 0.5) / size)
+            line.append(0 if colour is TRANSPARENT else nearest(PALETTE_16, colour))
+        rows.append(line)
+    return PALETTE_16, rows
+
+
+def draw_256_colours(size, samples=4):
+    """Each pixel the average of samples x samples points; at most 255 colours."""
+    palette = [(0, 0, 0)]
+    index = {}
+    rows = []
+    for row in range(size):
+        line = []
+        for column in range(size):
+            seen = []
+            for sy in range(samples):
+                for sx in range(samples):
+                    colour = colour_at((column + (sx + 0.5) / samples) / size,
+                                       (row + (sy + 0.5) / samples) / size)
+                    if colour is not TRANSPARENT:
+                        seen.append(colour)
+            if len(seen) * 2 < samples * samples:
+                line.append(0)
+                continue
+            average = tuple(round(sum(c[i] for c in seen) / len(seen)) for i in range(3))
+            if average not in index:
+                index[average] = len(palette)
+                palette.append(average)
+            line.append(index[average])
+        rows.append(line)
+    if len(palette) > 256:
+        raise SystemExit("the 16x16 image needs more than 256 colours")
+    palette += [(0, 0, 0)] * (256 - len(palette))
+    return palette, rows
+
+
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+
+def write_png(path, palette, rows, bits):
+    size = len(rows)
+    raw = bytearray()
+    for line in rows:
+        raw.append(0)  # no filter
+        if bits == 8:
+            raw.extend(line)
+        else:
+            for i in range(0, len(line), 2):
+                raw.append((line[i] << 4) | line[i + 1])
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, bits, 3, 0, 0, 0))
+    png += chunk(b"PLTE", b"".join(bytes(c) for c in palette))
+    png += chunk(b"tRNS", b"\x00")  # entry 0 only; the rest are opaque
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    png += chunk(b"IEND", b"")
+    Path(path).write_bytes(png)
+
+
+def main():
+    out = Path(sys.argv[1] if len(sys.argv) > 1 else "src/gui/resources")
+    out.mkdir(parents=True, exist_ok=True)
+    palette, rows = draw_16_colours(32)
+    write_png(out / "splash-update-32.png", palette, rows, 4)
+    palette, rows = draw_256_colours(16)
+    write_png(out / "splash-update-16.png", palette, rows, 8)
+
+
+if __name__ == "__main__":
+    main()

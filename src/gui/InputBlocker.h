@@ -1,0 +1,32 @@
+// Keeps the user's input away from a window while the program is busy in it.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QEvent;
+class QWidget;
+
+namespace splash::gui {
+
+// While it lives, input events for `window` and its children are dropped. The
+// window still paints; the event loop that paints it is run without user
+// input (QEventLoop::ExcludeUserInputEvents), which holds input back until the
+// work is done, so that this is only the guard against what gets past that.
+class InputBlocker final : public QObject {
+public:
+    explicit InputBlocker(QWidget& window);
+    ~InputBlocker() override;
+    InputBlocker(const InputBlocker&) = delete;
+    InputBlocker& operator=(const InputBlocker&) = delete;
+
+    static bool IsUserInput(const QEvent& event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> window_;
+};
+
+}  // namespace splash::gui

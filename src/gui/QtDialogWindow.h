@@ -1,0 +1,76 @@
+// The update dialog's window on a desktop, in Qt Widgets.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/DialogWindow.h"
+#include "gui/FileChooser.h"
+
+class QWidget;
+
+namespace splash::gui {
+
+class QtLogEditControl;
+class QtPathEditControl;
+class TemplateDialog;
+
+// Builds the window from dialog template 102 and runs it modally. While an
+// update runs the window keeps painting the log as it grows, but takes no
+// input until the update is over, as on the board, where the one thread
+// does the update and pumps no messages meanwhile.
+class QtDialogWindow final : public DialogWindow {
+public:
+    // Browse opens on `usbDiskDirectory`, the host directory behind \USBDisk\.
+    explicit QtDialogWindow(std::string usbDiskDirectory = {});
+    ~QtDialogWindow() override;
+    QtDialogWindow(const QtDialogWindow&) = delete;
+    QtDialogWindow& operator=(const QtDialogWindow&) = delete;
+
+    int DoModal(SplashUpdateDialog& dialog) override;
+    EditControl* GetDlgItem(int id) override;
+    BOOL SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags) override;
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags) override;
+    LRESULT SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostQuitMessage(int exitCode) override;
+    int QuitCode() const override { return quitCode_.value_or(0); }
+    HICON LoadIconW(int resourceId) override;
+    int RunFileDialog(const FileDialogSettings& settings, std::u16string& chosenPath) override;
+
+    // The window and its parts, from the moment DoModal has created them
+    // until the next DoModal or the end of this object.
+    TemplateDialog* dialog() const { return dialog_.get(); }
+    QWidget* Control(int id) const;
+    QtLogEditControl* log() const { return log_.get(); }
+    QtPathEditControl* path() const { return path_.get(); }
+    DWORD extendedStyle() const { return extendedStyle_; }
+    bool updateRunning() const { return updating_; }
+
+    // Stands in for the user at the file chooser; the host's file dialog when empty.
+    FileChooser fileChooser;
+    // The chosen file's name as the device gives it; the host path as it is when empty.
+    DevicePathTranslator toDevicePath;
+
+private:
+    void CreateWindow(SplashUpdateDialog& dialog);
+    void DestroyWindow();
+    void RunUpdate(SplashUpdateDialog& dialog);
+    void ApplyIcons();
+
+    // Declared before the controls over its widgets, so that it outlives them.
+    std::unique_ptr<TemplateDialog> dialog_;
+    std::unique_ptr<QtLogEditControl> log_;
+    std::unique_ptr<QtPathEditControl> path_;
+
+    QString usbDiskDirectory_;
+    std::optional<int> quitCode_;
+    bool inModalLoop_ = false;
+    bool updating_ = false;
+    DWORD extendedStyle_ = WS_EX_CAPTIONOKBTN | WS_EX_APPWINDOW;  // as the template gives it
+    HICON bigIcon_ = NULL_HICON;
+    HICON smallIcon_ = NULL_HICON;
+};
+
+}  // namespace splash::gui

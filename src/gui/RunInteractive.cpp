@@ -1,0 +1,46 @@
+#include "gui/RunInteractive.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "app/Resources.h"
+#include "app/SplashUpdateApp.h"
+#include "gui/AppIcon.h"
+#include "gui/QtDialogWindow.h"
+
+namespace splash::gui {
+
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+bool HasDisplay() {
+    return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+}
+
+void DescribeApplication(QCoreApplication& application) {
+    application.setApplicationName(QStringLiteral("splash-update"));
+    application.setApplicationVersion(QString::fromLatin1(PROGRAM_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("splash-update"));
+    QGuiApplication::setWindowIcon(ApplicationIcon());
+}
+
+int RunInteractive(Platform& os, int argc, char** argv, const std::string& usbDiskDir,
+                   DevicePathTranslator toDevicePath) {
+    int qtArgc = argc;
+    QApplication application(qtArgc, argv);
+    DescribeApplication(application);
+
+    QtDialogWindow window(usbDiskDir);
+    window.toDevicePath = std::move(toDevicePath);
+    SplashUpdateApp app(os, window);
+    app.InitInstance();
+    return app.ExitCode();
+}
+
+}  // namespace splash::gui

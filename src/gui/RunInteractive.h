@@ -1,0 +1,31 @@
+// The program's interactive mode: the update dialog on the desktop.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "gui/FileChooser.h"
+
+class QCoreApplication;
+
+namespace splash {
+class Platform;
+}
+
+namespace splash::gui {
+
+// Whether a window system is there to show the dialog on: a display named
+// in the environment, or a Qt platform chosen explicitly.
+bool HasDisplay();
+
+// The application's name, version and desktop entry, as the window system shows them.
+void DescribeApplication(QCoreApplication& application);
+
+// Runs the dialog until it is closed and answers the program's exit code: the
+// quit request's, 0 when the dialog was closed. Without a display the toolkit
+// would abort the program, so the caller asks HasDisplay() first. `usbDiskDir` is where Browse opens;
+// `toDevicePath` names a chosen file as the device does.
+int RunInteractive(Platform& os, int argc, char** argv, const std::string& usbDiskDir,
+                   DevicePathTranslator toDevicePath);
+
+}  // namespace splash::gui

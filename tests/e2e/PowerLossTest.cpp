@@ -1,0 +1,129 @@
+// splash-update killed part-way through a large update, again and again at
+// later and later points: the flash outside the blocks the update was
+// writing never changes, no good block ever comes to look bad, and the next
+// update on the same board puts the picture where the boot loader finds it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <set>
+
+#include "BootLoaderReader.h"
+#include "KilledProgram.h"
+#include "ProgramRunner.h"
+#include "TestBoard.h"
+
+namespace splash::testing {
+namespace {
+
+constexpr std::uint32_t kBlock = 128 * 1024;
+constexpr std::uint32_t kPieces = 60;
+constexpr std::uint32_t kFactoryBad = 30;  // inside the splash: stepped over
+constexpr std::uint32_t kEraseFails = 40;  // inside the splash: marked bad, stepped over
+constexpr std::uint32_t kFlashBlocks = 88;
+
+// The pieces' blocks: from the start block 16 on, past the two bad ones.
+std::vector<std::uint32_t> PictureBlocks() {
+    std::vector<std::uint32_t> blocks;
+    for (std::uint32_t b = 16; blocks.size() < kPieces; ++b) {
+        if (b != kFactoryBad && b != kEraseFails) blocks.push_back(b);
+    }
+    return blocks;
+}
+
+// The last piece is short, so that its block ends in fill.
+std::uint32_t PictureBytes() { return kPieces * kBlock - 1000; }
+
+std::vector<std::vector<std::uint8_t>> Snapshot(const TestBoard& board) {
+    std::vector<std::vector<std::uint8_t>> blocks;
+    for (std::uint32_t b = 0; b < kFlashBlocks; ++b) {
+        std::vector<std::uint8_t> raw = board.BlockData(b);
+        for (std::uint32_t s = 0; s < board.geometry().sectorsPerBlock; ++s) {
+            const std::vector<std::uint8_t> spare = board.Spare(b, s);
+            raw.insert(raw.end(), spare.begin(), spare.end());
+        }
+        blocks.push_back(std::move(raw));
+    }
+    return blocks;
+}
+
+// How many pieces of `picture` stand complete in their blocks, from the first on.
+std::uint32_t PiecesInPlace(const TestBoard& board, const std::vector<std::uint8_t>& picture) {
+    const std::vector<std::uint32_t> blocks = PictureBlocks();
+    std::uint32_t done = 0;
+    for (; done < blocks.size(); ++done) {
+        std::vector<std::uint8_t> expected(kBlock, 0xFF);
+        const std::size_t from = std::size_t{done} * kBlock;
+        std::copy_n(picture.begin() + static_cast<std::ptrdiff_t>(from),
+                    std::min<std::size_t>(kBlock, picture.size() - from), expected.begin());
+        if (board.BlockData(blocks[done]) != expected) break;
+    }
+    return done;
+}
+
+TEST(PowerLoss, KilledUpdatesLeaveTheRestOfTheFlashAndTheNextUpdateWrites) {
+    TestBoard board({kFlashBlocks, 64, 2048, 64}, "  \"faults\": {\"erase_fail\": [40]},");
+    board.MarkBad(kFactoryBad);
+    const std::vector<std::uint32_t> blocks = PictureBlocks();
+    const std::set<std::uint32_t> writable(blocks.begin(), blocks.end());
+    const std::map<std::string, std::string> env{{"SPLASH_BOARD", board.boardEnv()}};
+    const std::uint64_t imageBytes = std::filesystem::file_size(board.image());
+
+    // Each block costs two writes of the image (erase, program); the failed
+    // erase costs one (its bad mark). Kill points run from before the first
+    // write to the last.
+    std::vector<int> killPoints{0, 1, 2, 3};
+    for (int writes = 5; writes <= 2 * static_cast<int>(kPieces); writes += 4) killPoints.push_back(writes);
+
+    int kills = 0;
+    std::set<std::uint32_t> progressSeen;
+    for (std::size_t round = 0; round < killPoints.size(); ++round) {
+        SCOPED_TRACE("kill after " + std::to_string(killPoints[round]) + " writes of the image");
+        // A new picture every round, so that a half-done round differs from the last one.
+        const std::vector<std::uint8_t> picture = MakePicture(PictureBytes(), static_cast<std::uint8_t>(round + 1));
+        board.PutFile("logo.bmp", picture);
+        const std::vector<std::vector<std::uint8_t>> before = Snapshot(board);
+
+        const KilledRun cut = RunAndKillAfterWrites(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"}, env,
+                                                    board.image(), killPoints[round]);
+        if (cut.killed) {
+            ++kills;
+            progressSeen.insert(PiecesInPlace(board, picture));
+        } else {
+            EXPECT_EQ(cut.exitCode, 0) << "an update that outran its kill must still succeed";
+        }
+
+        ASSERT_EQ(std::filesystem::file_size(board.image()), imageBytes);
+        const std::vector<std::vector<std::uint8_t>> after = Snapshot(board);
+        for (std::uint32_t b = 0; b < kFlashBlocks; ++b) {
+            if (writable.count(b) == 0 && b != kEraseFails) {
+                ASSERT_TRUE(after[b] == before[b]) << "block " << b << " changed, outside the splash's blocks";
+            }
+            // The erase-failed block takes its mark when the update reaches it.
+            if (b != kFactoryBad && b != kEraseFails) {
+                ASSERT_EQ(board.Spare(b, 0)[5], 0xFF) << "block " << b << " came to look bad";
+            }
+        }
+
+        const ProgramResult next = RunProgram(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"}, env);
+        ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
+        const std::string done = "update->" + std::string(kPieces, '#') + "\nUpdate is done, reset the system please.\n";
+        ASSERT_GE(next.out.size(), done.size());
+        EXPECT_EQ(next.out.substr(next.out.size() - done.size()), done);
+        const BootLoaderReading reading = ReadSplashAsBootLoader(board.image(), board.geometry(), picture.size());
+        EXPECT_EQ(reading.blocks, blocks);
+        ASSERT_TRUE(reading.picture == picture) << "the boot loader does not read the picture back";
+        EXPECT_EQ(PiecesInPlace(board, picture), kPieces);
+        EXPECT_NE(board.Spare(kFactoryBad, 0)[5], 0xFF);
+        EXPECT_NE(board.Spare(kEraseFails, 0)[5], 0xFF);
+    }
+
+    std::cout << "[power loss] " << killPoints.size() << " rounds, " << kills
+              << " kills landed before the update ended; complete pieces on the flash at the kills:";
+    for (std::uint32_t pieces : progressSeen) std::cout << " " << pieces;
+    std::cout << "\n";
+    EXPECT_GE(kills, 20);
+}
+
+}  // namespace
+}  // namespace splash::testing

@@ -1,0 +1,180 @@
+// Status, erase and write: how each is addressed on each route, and what each
+// answers when the flash layer does not serve it.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineTest.h"
+#include "flash/FlashMedia.h"
+
+namespace splash {
+namespace {
+
+using splash::testing::EngineTest;
+using Lines = std::vector<std::string>;
+
+enum class Route { Kernel, Driver };
+
+std::string RouteName(const ::testing::TestParamInfo<Route>& info) {
+    return info.param == Route::Kernel ? "Kernel" : "Driver";
+}
+
+// A route resolved, its geometry cached, the log and the calls of the
+// resolution forgotten.
+class OnRoute : public EngineTest, public ::testing::WithParamInterface<Route> {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (GetParam() == Route::Driver) os.DisableKernelRoute();
+        ASSERT_NE(FMD_GetInfo(dialog, nullptr), 0);
+        ClearLog();
+        os.ClearCalls();
+    }
+    void TearDown() override {
+        ReleaseFlashRoute(dialog);
+        ExpectContextEmpty();
+        EngineTest::TearDown();
+    }
+    bool Kernel() const { return GetParam() == Route::Kernel; }
+};
+
+// Block 5 of a 64-sector geometry: its first sector, 320, on the kernel
+// route; the block number itself on the driver route.
+TEST_P(OnRoute, StatusOfBlock5) {
+    os.flash.status = {{5, 6}};
+    EXPECT_EQ(FMD_GetBlockStatus(dialog, 5), 6u);
+    EXPECT_EQ(os.FlashTraffic(),
+              Lines{Kernel() ? "KernelIoControl(0x1013e80, req{5,320,0,0x10000000,0}, 20, null, 0, null) -> 1"
+                             : "DeviceIoControl(0x3000, 0x71fd4, u32{5}, 4, ptr, 4, null, null) -> 1"});
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_P(OnRoute, EraseOfBlock5) {
+    EXPECT_NE(FMD_EraseBlock(dialog, 5), 0);
+    EXPECT_EQ(os.FlashTraffic(),
+              Lines{Kernel() ? "KernelIoControl(0x1013e80, req{3,320,0,0,0}, 20, null, 0, null) -> 1"
+                             : "DeviceIoControl(0x3000, 0x71fdc, u32{5}, 4, null, 0, null, null) -> 1"});
+    EXPECT_EQ(os.flash.erased, std::vector<std::uint32_t>{5});
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_P(OnRoute, FailedEraseAnswersZeroSilentlyAndKeepsTheRoute) {
+    os.flash.eraseFail = {5};
+    EXPECT_EQ(FMD_EraseBlock(dialog, 5), 0);
+    EXPECT_EQ(os.Requests().size(), 1u);
+    EXPECT_EQ(Log(), "");
+    EXPECT_NE(nand().CachedFlashInfo, nullptr);
+    EXPECT_EQ(nand().DriverHandle, Kernel() ? NULL_HANDLE : HANDLE{0x3000});
+}
+
+TEST_P(OnRoute, StatusWordsPassThroughUnchanged) {
+    for (const std::uint32_t word : {0u, 2u, 6u, 0xFFFFFFFFu}) {
+        os.flash.status = {{7, word}};
+        EXPECT_EQ(FMD_GetBlockStatus(dialog, 7), word);
+    }
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_P(OnRoute, FailedStatusRequestAnswersBadSilentlyWithoutTheOtherRoute) {
+    os.flash.status = {{7, 0}};
+    os.flash.statusFail = {7};
+    EXPECT_EQ(FMD_GetBlockStatus(dialog, 7), BLOCK_STATUS_BAD);
+    EXPECT_EQ(os.Requests().size(), 1u);
+    EXPECT_EQ(os.Requests().front().rfind(Kernel() ? "KernelIoControl" : "DeviceIoControl", 0), 0u);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_P(OnRoute, WriteWithNullDataCarriesSectorInformationOnly) {
+    SectorInfo mark;
+    std::memset(&mark, 0xFF, sizeof(mark));
+    mark.BadBlock = 0;
+    EXPECT_NE(FMD_WriteSector(dialog, 320, nullptr, &mark, 1), 0);
+
+    const std::string words = "req{2,320,1,0,0x10000000}";
+    EXPECT_EQ(os.FlashTraffic(),
+              Lines{Kernel() ? "KernelIoControl(0x1013e80, " + words + ", 20, null, 0, null) -> 1"
+                             : "DeviceIoControl(0x3000, 0x71fe0, " + words + ", 20, null, 0, null, null) -> 1"});
+    ASSERT_EQ(os.flash.writes.size(), 1u);
+    EXPECT_FALSE(os.flash.writes[0].withData);
+    EXPECT_EQ(os.flash.writes[0].info,
+              (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF}));
+    EXPECT_EQ(os.flash.SectorData(320), std::vector<std::uint8_t>(2048, 0xFF));
+}
+
+TEST_P(OnRoute, WriteOfAWholeBlockSendsItsDataAndEveryRecordInOneRequest) {
+    std::vector<std::uint8_t> data = splash::testing::Pattern(64 * 2048);
+    std::vector<SectorInfo> info(64);
+    for (std::size_t i = 0; i < info.size(); ++i) info[i] = {0xFFFFFFFFu, 0xFC, 0xFF, static_cast<std::uint16_t>(i)};
+    EXPECT_NE(FMD_WriteSector(dialog, 320, data.data(), info.data(), 64), 0);
+
+    // The data buffer takes 0x20000 bytes and a guard page after it.
+    const std::string words = "req{2,320,64,0x10000000,0x10021000}";
+    EXPECT_EQ(os.Requests(),
+              Lines{Kernel() ? "KernelIoControl(0x1013e80, " + words + ", 20, null, 0, null) -> 1"
+                             : "DeviceIoControl(0x3000, 0x71fe0, " + words + ", 20, null, 0, null, null) -> 1"});
+    EXPECT_EQ(os.flash.BlockData(5), data);
+    for (std::uint32_t i = 0; i < 64; ++i) {
+        const auto bytes = os.flash.SectorInfoBytes(320 + i);
+        EXPECT_EQ(std::memcmp(bytes.data(), &info[i], 8), 0) << "sector " << 320 + i;
+    }
+}
+
+TEST_P(OnRoute, FailedWriteAnswersZeroSilently) {
+    os.flash.writeFail = {5};
+    SectorInfo info{};
+    EXPECT_EQ(FMD_WriteSector(dialog, 320, nullptr, &info, 1), 0);
+    EXPECT_EQ(os.Requests().size(), 1u);
+    EXPECT_EQ(os.flash.writes.size(), 0u);
+    EXPECT_EQ(Log(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(FlashBlockOperations, OnRoute,
+                         ::testing::Values(Route::Kernel, Route::Driver), RouteName);
+
+// Without a geometry no request of the operation itself goes out.
+class WithoutGeometry : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        os.DisableKernelRoute();
+        os.stores.clear();
+    }
+    void ExpectOnlyTheGeometryAttempt(const std::string& ownLine) {
+        EXPECT_EQ(os.Requests(),
+                  Lines{"KernelIoControl(0x1013e80, req{4,0,0,0x10000000,0x10002000}, 20, null, 0, null) -> 0"});
+        EXPECT_EQ(Log(), "OpenNandDriver: FindFirstStore failed\n"
+                         "FMD_GetInfo: No NandFlash Driver\r\n" + ownLine);
+        ExpectContextEmpty();
+    }
+};
+
+TEST_F(WithoutGeometry, StatusAnswersBad) {
+    EXPECT_EQ(FMD_GetBlockStatus(dialog, 5), BLOCK_STATUS_BAD);
+    ExpectOnlyTheGeometryAttempt("FMD_GetBlockStatus: can not get nandflash info!\r\n");
+}
+
+TEST_F(WithoutGeometry, EraseAnswersZero) {
+    EXPECT_EQ(FMD_EraseBlock(dialog, 5), 0);
+    ExpectOnlyTheGeometryAttempt("FMD_EraseBlock: can not get nandflash info!\r\n");
+}
+
+TEST_F(WithoutGeometry, WriteAnswersZero) {
+    SectorInfo info{};
+    EXPECT_EQ(FMD_WriteSector(dialog, 320, nullptr, &info, 1), 0);
+    ExpectOnlyTheGeometryAttempt("FMD_WriteSector: can not get nandflash info!\r\n");
+}
+
+TEST_F(EngineTest, BlockOperationWithoutAPriorGetInfoResolvesTheRouteFirst) {
+    EXPECT_EQ(FMD_GetBlockStatus(dialog, 1), 0u);
+    EXPECT_EQ(os.Requests(),
+              (Lines{"KernelIoControl(0x1013e80, req{4,0,0,0x10000000,0x10002000}, 20, null, 0, null) -> 1",
+                     "KernelIoControl(0x1013e80, req{5,64,0,0x10000000,0}, 20, null, 0, null) -> 1"}));
+    EXPECT_EQ(Log(), "FMD_GetInfo: Get NandFlash Info successfully\r\n");
+    ReleaseFlashRoute(dialog);
+}
+
+}  // namespace
+}  // namespace splash

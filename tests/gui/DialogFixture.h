@@ -1,0 +1,52 @@
+// A dialog on the fake board, run modally with test steps inside its loop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <functional>
+#include <string>
+
+#include "FakeBoardPlatform.h"
+#include "app/Resources.h"
+#include "gui/QtDialogWindow.h"
+#include "gui/QtLogEditControl.h"
+
+namespace splash::gui::test {
+
+inline constexpr char16_t kUsageNote[] =
+    u"注意：\r\n"
+    u"1.必须选择USBDisk目录下的图片文件。\r\n"
+    u"2.必须选择8bit的bmp图片。\r\n"
+    u"3.系统分辨率将调整为开机图片分辨率，请选择适合屏幕显示的分辨率的图片。\r\n";
+
+inline constexpr char16_t kBadParameter[] =
+    u"The input parameter should be like <\\usbdisk\\xxx.bmp>\n";
+
+inline constexpr char kUsbDiskDirectory[] = "/host/board/usbdisk";
+
+class DialogFixture : public ::testing::Test {
+protected:
+    DialogFixture();
+
+    // Runs the dialog; `steps` act on it from inside its modal loop and are
+    // expected to end it. A dialog they leave open fails the test and is closed.
+    int Run(const std::function<void()>& steps);
+    // Runs `steps` inside the modal loop, then closes the dialog.
+    void Inspect(const std::function<void()>& steps);
+
+    QPushButton* Button(int id) const;
+    QLineEdit* PathBox() const;
+    QPlainTextEdit* LogBox() const;
+    std::u16string LogText() const { return window.log()->Text(); }
+
+    void TypePath(const QString& text);
+    void Click(int buttonId);
+
+    FakeBoardPlatform board;
+    QtDialogWindow window{kUsbDiskDirectory};
+};
+
+}  // namespace splash::gui::test

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+
+#include "gui/DialogFont.h"
+#include "gui/DialogUnits.h"
+
+namespace splash::gui {
+namespace {
+
+TEST(MulDivTest, RoundsHalfAwayFromZero) {
+    struct Case {
+        int value, numerator, denominator, expected;
+    } const cases[] = {
+        {171, 7, 4, 299},  // 299.25
+        {7, 15, 8, 13},    // 13.125
+        {3, 5, 8, 2},      // 1.875
+        {1, 6, 4, 2},      // 1.5
+        {-1, 6, 4, -2},    // -1.5
+        {50, 6, 4, 75},    // exact
+        {0, 9, 4, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MulDiv(c.value, c.numerator, c.denominator), c.expected)
+            << c.value << " * " << c.numerator << " / " << c.denominator;
+    }
+}
+
+TEST(MapDialogRectTest, QuarterCharacterAcrossEighthLineDown) {
+    EXPECT_EQ(MapDialogRect(171, 7, 50, 14, BaseUnits{8, 16}), (PixelRect{342, 14, 100, 28}));
+    EXPECT_EQ(MapDialogRect(171, 7, 50, 14, BaseUnits{7, 15}), (PixelRect{299, 13, 88, 26}));
+}
+
+TEST(BaseUnitsOfTest, AverageLetterWidthAndHeight) {
+    const QFont font = ChooseDialogFont(QStringLiteral("宋体"), 9);
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const BaseUnits base = BaseUnitsOf(font);
+    EXPECT_EQ(base.x, (letters + 26) / 52);
+    EXPECT_EQ(base.y, metrics.height());
+    EXPECT_GT(base.x, 0);
+}
+
+TEST(FirstInstalledFamilyTest, TakesTheFirstPreferredThatIsInstalled) {
+    const QStringList preferred{QStringLiteral("宋体"), QStringLiteral("Serif CJK"),
+                                QStringLiteral("Sans CJK")};
+    EXPECT_EQ(
+        FirstInstalledFamily(preferred, {QStringLiteral("Sans CJK"), QStringLiteral("Serif CJK")}),
+        QStringLiteral("Serif CJK"));
+    EXPECT_EQ(FirstInstalledFamily(preferred, {QStringLiteral("Other"), QStringLiteral("宋体")}),
+              QStringLiteral("宋体"));
+    EXPECT_EQ(FirstInstalledFamily(preferred, {QStringLiteral("sans cjk")}),
+              QStringLiteral("Sans CJK"));
+    EXPECT_EQ(FirstInstalledFamily(preferred, {QStringLiteral("Other")}), QString());
+}
+
+TEST(ChooseDialogFontTest, TemplateFaceFirstThenSongStyleFaces) {
+    const QStringList families = FamiliesFor(QStringLiteral("宋体"));
+    ASSERT_FALSE(families.isEmpty());
+    EXPECT_EQ(families.front(), QStringLiteral("宋体"));
+    const QFont font = ChooseDialogFont(QStringLiteral("宋体"), 9);
+    EXPECT_EQ(font.pointSize(), 9);
+    const QString installed = FirstInstalledFamily(families, QFontDatabase::families());
+    if (!installed.isEmpty()) {
+        EXPECT_EQ(font.family(), installed);
+    }
+}
+
+}  // namespace
+}  // namespace splash::gui

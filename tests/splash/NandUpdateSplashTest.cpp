@@ -1,0 +1,536 @@
+// Nand_UpdateSplash after a successful Nand_Init: which blocks receive the
+// pieces, the exact bytes and sector information on flash, and every way the
+// write can stop.
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineTest.h"
+#include "flash/FlashMedia.h"
+#include "splash/SplashUpdate.h"
+
+namespace splash {
+namespace {
+
+using splash::testing::EngineTest;
+using splash::testing::FakeFile;
+using splash::testing::FakeFlash;
+using splash::testing::Geometry;
+using splash::testing::Pattern;
+using Bytes = std::vector<std::uint8_t>;
+using Blocks = std::vector<std::uint32_t>;
+using Lines = std::vector<std::string>;
+
+constexpr std::uint32_t kBlock = 0x20000;  // 128 KiB of 64 sectors
+const char16_t kPath[] = u"\\usbdisk\\a.bmp";
+const std::string kSizeOf = "Nand_UpdateSplash: size of \\usbdisk\\a.bmp = ";
+
+// What every sector of a written block carries: reserved, read-only, not bad.
+const FakeFlash::InfoBytes kPrepared{0xFF, 0xFF, 0xFF, 0xFF, 0xFC, 0xFF, 0xFF, 0xFF};
+// What a block that failed to erase is sent in its first sector.
+const FakeFlash::InfoBytes kBadMark{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF};
+
+std::string Erase(std::uint32_t block, bool served = true) {
+    return "KernelIoControl(0x1013e80, req{3," + std::to_string(block * 64) + ",0,0,0}, 20, null, 0, null) -> " +
+           (served ? "1" : "0");
+}
+std::string Write(std::uint32_t block, bool served = true) {
+    return "KernelIoControl(0x1013e80, req{2," + std::to_string(block * 64) +
+           ",64,0x10000000,0x10021000}, 20, null, 0, null) -> " + (served ? "1" : "0");
+}
+std::string Mark(std::uint32_t block) {
+    return "KernelIoControl(0x1013e80, req{2," + std::to_string(block * 64) +
+           ",1,0,0x10000000}, 20, null, 0, null) -> 1";
+}
+
+// Piece `index` of `file` as a block holds it: the file's bytes, then 0xFF.
+Bytes Piece(const Bytes& file, std::size_t index, std::size_t blockBytes = kBlock) {
+    const std::size_t begin = index * blockBytes;
+    const std::size_t end = std::min(file.size(), begin + blockBytes);
+    Bytes piece(file.begin() + static_cast<std::ptrdiff_t>(begin), file.begin() + static_cast<std::ptrdiff_t>(end));
+    piece.resize(blockBytes, 0xFF);
+    return piece;
+}
+
+class Writer : public EngineTest {
+protected:
+    void TearDown() override {
+        ReleaseNandBuffers(dialog);
+        ReleaseFlashRoute(dialog);
+        EngineTest::TearDown();
+    }
+
+    // The scan of the flash as scripted so far; the log and calls of it are forgotten.
+    void Init() {
+        ASSERT_EQ(Nand_Init(dialog), 1);
+        tableBefore.assign(nand().ReservedBlockStatus, nand().ReservedBlockStatus + nand().ReservedBlockCount);
+        ClearLog();
+        os.ClearCalls();
+    }
+    void MarkBad(std::uint32_t first, std::uint32_t last) {
+        for (std::uint32_t b = first; b <= last; ++b) os.flash.status[b] = BLOCK_STATUS_BAD;
+    }
+    Bytes& PutFile(std::size_t bytes, std::uint8_t seed = 1) {
+        return os.PutFile(kPath, Pattern(bytes, seed)).bytes;
+    }
+    int Update(const char16_t* path = kPath) { return Nand_UpdateSplash(dialog, path); }
+
+    void ExpectBlockHolds(std::uint32_t block, const Bytes& data) {
+        EXPECT_EQ(os.flash.BlockData(block), data) << "data of block " << block;
+        const std::uint32_t perBlock = os.flash.SectorsPerBlock();
+        for (std::uint32_t s = block * perBlock; s < (block + 1) * perBlock; ++s) {
+            EXPECT_EQ(os.flash.SectorInfoBytes(s), kPrepared) << "sector " << s;
+        }
+    }
+    void ExpectTableUnchanged() {
+        EXPECT_EQ(Blocks(nand().ReservedBlockStatus, nand().ReservedBlockStatus + nand().ReservedBlockCount),
+                  tableBefore);
+    }
+    void ExpectFileClosed() {
+        EXPECT_EQ(os.OpenHandles(), Lines{});
+    }
+
+    Blocks tableBefore;
+};
+
+// ---- Where the first piece goes --------------------------------------------------
+
+struct StartBlock {
+    const char* name;
+    FlashInfo geometry;
+    std::set<std::uint32_t> bad;
+    std::uint32_t start;
+};
+
+class StartBlocks : public Writer, public ::testing::WithParamInterface<StartBlock> {};
+
+TEST_P(StartBlocks, FirstPieceGoesToTheMappedBlock) {
+    const StartBlock& c = GetParam();
+    os.flash.geometry = c.geometry;
+    for (const std::uint32_t b : c.bad) os.flash.status[b] = BLOCK_STATUS_BAD;
+    const Bytes& file = PutFile(100);
+    Init();
+
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(Log(), kSizeOf + "100 bytes\nupdate->#\n");
+    EXPECT_EQ(os.flash.erased, Blocks{c.start});
+    EXPECT_EQ(os.flash.ProgrammedBlocks(), Blocks{c.start});
+    ExpectBlockHolds(c.start, Piece(file, 0, c.geometry.NbBytePerBlock));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NandUpdateSplash, StartBlocks,
+    ::testing::Values(StartBlock{"NoBadBlocks", Geometry(kBlock), {}, 16},
+                      StartBlock{"Bad3And10", Geometry(kBlock), {3, 10}, 18},
+                      StartBlock{"Bad3And10And18", Geometry(kBlock), {3, 10, 18}, 19},
+                      StartBlock{"BadAboveTheStartDoNotCount", Geometry(kBlock), {17, 18}, 16},
+                      StartBlock{"TheStartItselfBad", Geometry(kBlock), {16}, 17},
+                      StartBlock{"Blocks256KiBStartAt8", Geometry(0x40000, 1024), {}, 8},
+                      StartBlock{"Blocks256KiBBad0", Geometry(0x40000, 1024), {0}, 9}),
+    [](const ::testing::TestParamInfo<StartBlock>& info) { return std::string(info.param.name); });
+
+struct NoStart {
+    const char* name;
+    FlashInfo geometry;
+    std::uint32_t allStatus;
+    std::size_t fileBytes;
+    std::string message;
+};
+
+class NoStartBlock : public Writer, public ::testing::WithParamInterface<NoStart> {};
+
+TEST_P(NoStartBlock, FailsNamingTheLogicalStartBlock) {
+    const NoStart& c = GetParam();
+    os.flash.geometry = c.geometry;
+    os.flash.defaultStatus = c.allStatus;
+    PutFile(c.fileBytes);
+    Init();
+
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Log(), kSizeOf + std::to_string(c.fileBytes) + " bytes\n" + c.message);
+    EXPECT_EQ(os.flash.erased, Blocks{});
+    EXPECT_EQ(os.flash.writes.size(), 0u);
+    ExpectFileClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NandUpdateSplash, NoStartBlock,
+    ::testing::Values(
+        NoStart{"NoReservedBlocks", Geometry(0x8020000, 2, 4096), 0, 10,
+                "Nand_UpdateSplash: can not find a good block for block[0]!\n"},
+        NoStart{"EveryBlockBad", Geometry(kBlock), BLOCK_STATUS_BAD, 10,
+                "Nand_UpdateSplash: can not find a good block for block[16]!\n"},
+        NoStart{"EmptyFileStillNeedsTheStart", Geometry(kBlock), BLOCK_STATUS_BAD, 0,
+                "Nand_UpdateSplash: can not find a good block for block[16]!\n"}),
+    [](const ::testing::TestParamInfo<NoStart>& info) { return std::string(info.param.name); });
+
+// ---- Sizes ---------------------------------------------------------------------
+
+TEST_F(Writer, EmptyFileWritesNothingAndSucceeds) {
+    PutFile(0);
+    Init();
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(Log(), kSizeOf + "0 bytes\nupdate->\n");
+    EXPECT_EQ(os.FlashTraffic(),
+              (Lines{"CreateFileW(\\usbdisk\\a.bmp, 0x80000000, 0x3, null, 3, 0x10000000, null) -> 0x4000",
+                     "GetFileSize(0x4000, ptr) -> 0 [high 0]", "CloseHandle(0x4000) -> 1"}));
+    EXPECT_EQ(os.flash.ProgrammedSectors(), Blocks{});
+}
+
+TEST_F(Writer, ExactlyOneBlockNeedsNoFollowingBlock) {
+    MarkBad(17, 1023);
+    const Bytes& file = PutFile(kBlock);
+    Init();
+
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(Log(), kSizeOf + "131072 bytes\nupdate->#\n");
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Write(16)}));
+    EXPECT_EQ(os.CallsNamed({"ReadFile"}), Lines{"ReadFile(0x4000, ptr, 131072, ptr, null) -> 1 [131072]"});
+    ExpectBlockHolds(16, file);
+    EXPECT_EQ(os.flash.ProgrammedBlocks(), Blocks{16});
+    ExpectTableUnchanged();
+    ExpectFileClosed();
+}
+
+TEST_F(Writer, OneByteMoreThanABlockFillsTheSecondWithFF) {
+    // Blocks around the splash area hold something already; it must stay.
+    const Bytes before(kBlock, 0x5A);
+    std::vector<std::uint8_t> info(64 * 8, 0x77);
+    os.flash.Program(15 * 64, 64, before.data(), info.data());
+    os.flash.Program(18 * 64, 64, before.data(), info.data());
+    os.flash.writes.clear();
+    // The first piece's tail is what the buffer would still hold without the fill.
+    const Bytes& file = PutFile(kBlock + 1, 7);
+    Init();
+
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(Log(), kSizeOf + "131073 bytes\nupdate->##\n");
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Write(16), Erase(17), Write(17)}));
+    EXPECT_EQ(os.CallsNamed({"ReadFile"}),
+              (Lines{"ReadFile(0x4000, ptr, 131072, ptr, null) -> 1 [131072]",
+                     "ReadFile(0x4000, ptr, 1, ptr, null) -> 1 [1]"}));
+
+    ExpectBlockHolds(16, Bytes(file.begin(), file.begin() + kBlock));
+    Bytes second(kBlock, 0xFF);
+    second[0] = file[kBlock];
+    ExpectBlockHolds(17, second);
+
+    EXPECT_EQ(os.flash.ProgrammedBlocks(), (Blocks{15, 16, 17, 18}));
+    EXPECT_EQ(os.flash.BlockData(15), before);
+    EXPECT_EQ(os.flash.BlockData(18), before);
+    EXPECT_EQ(os.flash.SectorInfoBytes(18 * 64), (FakeFlash::InfoBytes{0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77}));
+}
+
+TEST_F(Writer, BadBlockInsideTheSplashAreaIsSteppedOver) {
+    MarkBad(17, 17);
+    const Bytes& file = PutFile(2 * kBlock + 5000, 3);
+    Init();
+
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(Log(), kSizeOf + "267144 bytes\nupdate->###\n");
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Write(16), Erase(18), Write(18), Erase(19), Write(19)}));
+    ExpectBlockHolds(16, Piece(file, 0));
+    ExpectBlockHolds(18, Piece(file, 1));
+    ExpectBlockHolds(19, Piece(file, 2));
+    EXPECT_EQ(os.flash.ProgrammedBlocks(), (Blocks{16, 18, 19}));
+}
+
+// ---- Erase and write failures ---------------------------------------------------
+
+TEST_F(Writer, FailedEraseMarksTheBlockAndMovesThePieceOn) {
+    os.flash.eraseFail = {16};
+    const Bytes& file = PutFile(kBlock + 10);
+    Init();
+
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(Log(), kSizeOf + "131082 bytes\nupdate->Nand_UpdateSplash: erase block[16] failed!\n##\n");
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16, false), Mark(16), Erase(17), Write(17), Erase(18), Write(18)}));
+    ASSERT_EQ(os.flash.writes.size(), 3u);
+    EXPECT_FALSE(os.flash.writes[0].withData);
+    EXPECT_EQ(os.flash.writes[0].info, Bytes(kBadMark.begin(), kBadMark.end()));
+    // The piece is read once and goes to the next block whole.
+    EXPECT_EQ(os.CallsNamed({"ReadFile"}).size(), 2u);
+    ExpectBlockHolds(17, Piece(file, 0));
+    ExpectBlockHolds(18, Piece(file, 1));
+    EXPECT_EQ(os.flash.SectorInfoBytes(16 * 64), kBadMark);
+    EXPECT_EQ(os.flash.BlockData(16), Bytes(kBlock, 0xFF));
+    ExpectTableUnchanged();
+}
+
+TEST_F(Writer, SeveralFailedErasesStepOverBadBlocksToo) {
+    os.flash.eraseFail = {16, 17};
+    MarkBad(18, 18);
+    const Bytes& file = PutFile(1000);
+    Init();
+
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(Log(), kSizeOf +
+                         "1000 bytes\nupdate->Nand_UpdateSplash: erase block[16] failed!\n"
+                         "Nand_UpdateSplash: erase block[17] failed!\n#\n");
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16, false), Mark(16), Erase(17, false), Mark(17), Erase(19), Write(19)}));
+    ExpectBlockHolds(19, Piece(file, 0));
+    ExpectTableUnchanged();
+}
+
+TEST_F(Writer, FailedEraseOnTheDriverRouteSendsTheSameMark) {
+    os.DisableKernelRoute();
+    os.flash.eraseFail = {16};
+    PutFile(10);
+    Init();
+
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(os.Requests(),
+              (Lines{"DeviceIoControl(0x3000, 0x71fdc, u32{16}, 4, null, 0, null, null) -> 0",
+                     "DeviceIoControl(0x3000, 0x71fe0, req{2,1024,1,0,0x10000000}, 20, null, 0, null, null) -> 1",
+                     "DeviceIoControl(0x3000, 0x71fdc, u32{17}, 4, null, 0, null, null) -> 1",
+                     "DeviceIoControl(0x3000, 0x71fe0, req{2,1088,64,0x10000000,0x10021000}, 20, null, 0, null, null) -> 1"}));
+    EXPECT_EQ(os.flash.SectorInfoBytes(16 * 64), kBadMark);
+}
+
+TEST_F(Writer, FailedWriteIsNotRetried) {
+    os.flash.writeFail = {16};
+    PutFile(2 * kBlock);
+    Init();
+
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Log(), kSizeOf + "262144 bytes\nupdate->Nand_UpdateSplash: write block[16] failed!\n");
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Write(16, false)}));
+    EXPECT_EQ(os.CallsNamed({"ReadFile"}).size(), 1u);
+    EXPECT_EQ(os.flash.ProgrammedSectors(), Blocks{});
+    ExpectFileClosed();
+}
+
+TEST_F(Writer, WriteFailureAfterAWrittenBlockLeavesItWritten) {
+    os.flash.writeFail = {17};
+    const Bytes& file = PutFile(3 * kBlock);
+    Init();
+
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Log(), kSizeOf + "393216 bytes\nupdate->#Nand_UpdateSplash: write block[17] failed!\n");
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Write(16), Erase(17), Write(17, false)}));
+    ExpectBlockHolds(16, Piece(file, 0));
+    EXPECT_EQ(os.flash.ProgrammedBlocks(), Blocks{16});
+}
+
+// ---- Reads ----------------------------------------------------------------------
+
+struct ReadCase {
+    const char* name;
+    std::size_t fileBytes;
+    std::optional<std::uint64_t> reportedSize;
+    std::map<int, FakeFile::ScriptedRead> reads;
+    std::string progress;  // after the size line
+    Blocks erased;
+};
+
+class Reads : public Writer, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(Reads, StopBeforeTheErase) {
+    const ReadCase& c = GetParam();
+    PutFile(c.fileBytes);
+    os.files[kPath].reportedSize = c.reportedSize;
+    os.files[kPath].reads = c.reads;
+    Init();
+
+    EXPECT_EQ(Update(), 0);
+    const std::uint64_t size = c.reportedSize.value_or(c.fileBytes);
+    EXPECT_EQ(Log(), kSizeOf + std::to_string(size) + " bytes\n" + c.progress);
+    EXPECT_EQ(os.flash.erased, c.erased);
+    EXPECT_EQ(os.flash.ProgrammedBlocks(), c.erased);
+    ExpectFileClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NandUpdateSplash, Reads,
+    ::testing::Values(
+        ReadCase{"FirstReadFails", 2 * kBlock, {}, {{1, {true, 0}}},
+                 "update->Nand_UpdateSplash: 131072 left in \\usbdisk\\a.bmp, but only read 0!\n", {}},
+        ReadCase{"LaterReadFails", 3 * kBlock, {}, {{3, {true, 0}}},
+                 "update->##Nand_UpdateSplash: 131072 left in \\usbdisk\\a.bmp, but only read 0!\n", {16, 17}},
+        ReadCase{"ShortRead", 2 * kBlock, {}, {{2, {false, 1000}}},
+                 "update->#Nand_UpdateSplash: 131072 left in \\usbdisk\\a.bmp, but only read 1000!\n", {16}},
+        // The first number is the size of this read, not what is still to be written.
+        ReadCase{"ShortLastPiece", kBlock + 100, {}, {{2, {false, 50}}},
+                 "update->#Nand_UpdateSplash: 100 left in \\usbdisk\\a.bmp, but only read 50!\n", {16}},
+        ReadCase{"FileShrankAfterItsSizeWasTaken", 2 * kBlock, 3 * kBlock, {},
+                 "update->##Nand_UpdateSplash: 131072 left in \\usbdisk\\a.bmp, but only read 0!\n", {16, 17}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// ---- Running out of blocks ------------------------------------------------------
+
+TEST_F(Writer, RunningOutAfterAWrittenBlockNamesTheRegionsLastBlock) {
+    // Four usable blocks at the end, two of which fail to erase: room enough
+    // on the table for three pieces, but only two blocks take one.
+    MarkBad(16, 1019);
+    os.flash.eraseFail = {1020, 1021};
+    const Bytes& file = PutFile(3 * kBlock);
+    Init();
+
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Log(), kSizeOf +
+                         "393216 bytes\nupdate->Nand_UpdateSplash: erase block[1020] failed!\n"
+                         "Nand_UpdateSplash: erase block[1021] failed!\n"
+                         "##Nand_UpdateSplash: no good block for block[1023]!\n");
+    EXPECT_EQ(os.Requests(), (Lines{Erase(1020, false), Mark(1020), Erase(1021, false), Mark(1021), Erase(1022),
+                                    Write(1022), Erase(1023), Write(1023)}));
+    ExpectBlockHolds(1022, Piece(file, 0));
+    ExpectBlockHolds(1023, Piece(file, 1));
+    EXPECT_EQ(os.CallsNamed({"ReadFile"}).size(), 2u);
+    ExpectTableUnchanged();
+    ExpectFileClosed();
+}
+
+TEST_F(Writer, RunningOutAfterAFailedEraseNamesTheFailedBlock) {
+    MarkBad(16, 1021);
+    os.flash.eraseFail = {1022, 1023};
+    PutFile(10);
+    Init();
+
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Log(), kSizeOf +
+                         "10 bytes\nupdate->Nand_UpdateSplash: erase block[1022] failed!\n"
+                         "Nand_UpdateSplash: erase block[1023] failed!\n"
+                         "Nand_UpdateSplash: no good block for block[1023]!\n");
+    EXPECT_EQ(os.Requests(), (Lines{Erase(1022, false), Mark(1022), Erase(1023, false), Mark(1023)}));
+    ExpectFileClosed();
+}
+
+// ---- The room check ---------------------------------------------------------------
+
+struct Room {
+    const char* name;
+    std::set<std::uint32_t> bad;
+    std::uint64_t size;
+    std::uint64_t room;       // usable blocks from the start to the end, in bytes
+    Blocks written;           // empty when refused
+};
+
+class RoomCheck : public Writer, public ::testing::WithParamInterface<Room> {};
+
+TEST_P(RoomCheck, RefusesWhatDoesNotFitBeforeAnythingIsErased) {
+    const Room& c = GetParam();
+    for (const std::uint32_t b : c.bad) os.flash.status[b] = BLOCK_STATUS_BAD;
+    MarkBad(21, 1023);
+    PutFile(static_cast<std::size_t>(c.size));
+    Init();
+
+    const std::string sizeLine = kSizeOf + std::to_string(c.size) + " bytes";
+    if (c.written.empty()) {
+        EXPECT_EQ(Update(), 0);
+        EXPECT_EQ(Log(), sizeLine + "\n" + sizeLine + ", but only " + std::to_string(c.room) +
+                             " bytes are left in the reserved region!\n");
+        EXPECT_EQ(os.Requests(), Lines{});
+        EXPECT_EQ(os.CallsNamed({"ReadFile"}), Lines{});
+    } else {
+        EXPECT_EQ(Update(), 1);
+        EXPECT_EQ(Log(), sizeLine + "\nupdate->" + std::string(c.written.size(), '#') + "\n");
+        EXPECT_EQ(os.flash.ProgrammedBlocks(), c.written);
+    }
+    ExpectFileClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NandUpdateSplash, RoomCheck,
+    ::testing::Values(Room{"FiveBlocksFit", {}, 5 * kBlock, 5 * kBlock, {16, 17, 18, 19, 20}},
+                      Room{"OneByteMoreIsRefused", {}, 5 * kBlock + 1, 5 * kBlock, {}},
+                      Room{"BadBlocksGiveNoRoom", {17}, 4 * kBlock + 1, 4 * kBlock, {}},
+                      Room{"BadBlocksAreSteppedOver", {17}, 4 * kBlock, 4 * kBlock, {16, 18, 19, 20}},
+                      // Counted from the mapped start, 17, not from the logical one.
+                      Room{"RoomStartsAtTheMappedBlock", {3}, 4 * kBlock + 1, 4 * kBlock, {}}),
+    [](const ::testing::TestParamInfo<Room>& info) { return std::string(info.param.name); });
+
+TEST_F(Writer, SizeBeyond32BitsIsTakenWholeAndRefused) {
+    PutFile(0);
+    os.files[kPath].reportedSize = 0x100000000ull;
+    Init();
+
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Log(), kSizeOf + "4294967296 bytes\n" + kSizeOf +
+                         "4294967296 bytes, but only 132120576 bytes are left in the reserved region!\n");
+    EXPECT_EQ(os.CallsNamed({"GetFileSize"}), Lines{"GetFileSize(0x4000, ptr) -> 0 [high 1]"});
+    EXPECT_EQ(os.Requests(), Lines{});
+}
+
+TEST_F(Writer, AllOnesLowWordWithoutAnErrorIsASize) {
+    PutFile(0);
+    os.files[kPath].reportedSize = 0xFFFFFFFFull;
+    Init();
+
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Log(), kSizeOf + "4294967295 bytes\n" + kSizeOf +
+                         "4294967295 bytes, but only 132120576 bytes are left in the reserved region!\n");
+}
+
+TEST_F(Writer, FailedGetFileSize) {
+    PutFile(10);
+    os.files[kPath].sizeError = ERROR_ACCESS_DENIED;
+    Init();
+
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Log(), "Nand_UpdateSplash: can not get size of \\usbdisk\\a.bmp!\n");
+    EXPECT_EQ(os.FlashTraffic(),
+              (Lines{"CreateFileW(\\usbdisk\\a.bmp, 0x80000000, 0x3, null, 3, 0x10000000, null) -> 0x4000",
+                     "GetFileSize(0x4000, ptr) -> 4294967295", "GetLastError() -> 5",
+                     "CloseHandle(0x4000) -> 1"}));
+}
+
+// ---- Opening --------------------------------------------------------------------
+
+TEST_F(Writer, ReadOnlyPictureOpensForReading) {
+    PutFile(10);
+    os.files[kPath].readOnly = true;
+    Init();
+
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(os.CallsNamed({"CreateFileW"}),
+              Lines{"CreateFileW(\\usbdisk\\a.bmp, 0x80000000, 0x3, null, 3, 0x10000000, null) -> 0x4000"});
+}
+
+TEST_F(Writer, MissingPicture) {
+    Init();
+    EXPECT_EQ(Update(u"\\usbdisk\\none.bmp"), 0);
+    EXPECT_EQ(Log(), "Nand_UpdateSplash: Open device file \\usbdisk\\none.bmp failed!\n");
+    EXPECT_EQ(os.FlashTraffic(),
+              Lines{"CreateFileW(\\usbdisk\\none.bmp, 0x80000000, 0x3, null, 3, 0x10000000, null) -> INVALID"});
+}
+
+TEST_F(Writer, PercentSignsInThePathAreQuotedUnchanged) {
+    const char16_t* path = u"\\usbdisk\\100%d%s%%x.bmp";
+    os.PutFile(path, Pattern(10));
+    Init();
+
+    EXPECT_EQ(Update(path), 1);
+    EXPECT_EQ(Update(u"\\usbdisk\\%s%d.bmp"), 0);
+    EXPECT_EQ(Log(),
+              "Nand_UpdateSplash: size of \\usbdisk\\100%d%s%%x.bmp = 10 bytes\nupdate->#\n"
+              "Nand_UpdateSplash: Open device file \\usbdisk\\%s%d.bmp failed!\n");
+}
+
+TEST_F(Writer, ChangesNothingInTheContextButTheBlockBuffer) {
+    os.flash.status = {{3, BLOCK_STATUS_BAD}};
+    PutFile(3 * kBlock);
+    Init();
+    const NandContext before = nand();
+
+    EXPECT_EQ(Update(), 1);
+    const NandContext& after = nand();
+    EXPECT_EQ(after.BlockDataBuffer, before.BlockDataBuffer);
+    EXPECT_EQ(after.SectorInfoBuffer, before.SectorInfoBuffer);
+    EXPECT_EQ(after.ReservedBlockStatus, before.ReservedBlockStatus);
+    EXPECT_EQ(after.ReservedBlockCount, before.ReservedBlockCount);
+    EXPECT_EQ(after.CachedFlashInfo, before.CachedFlashInfo);
+    EXPECT_EQ(after.Initialized, before.Initialized);
+    EXPECT_EQ(after.ScanStart, 0u);
+    ExpectTableUnchanged();
+    const auto* info = reinterpret_cast<const std::uint8_t*>(after.SectorInfoBuffer);
+    for (std::size_t i = 0; i < 64 * 8; ++i) EXPECT_EQ(info[i], i % 8 == 4 ? 0xFC : 0xFF) << i;
+}
+
+}  // namespace
+}  // namespace splash

@@ -1,0 +1,55 @@
+#include "EngineTest.h"
+
+namespace splash::testing {
+
+FlashInfo Geometry(std::uint32_t blockBytes, std::uint32_t blocks, std::uint16_t sectorBytes) {
+    FlashInfo info{};
+    info.FlashType = 2;
+    info.NbBlock = blocks;
+    info.NbBytePerBlock = blockBytes;
+    info.NbSectorPerBlock = static_cast<std::uint16_t>(blockBytes / sectorBytes);
+    info.NbBytePerSector = sectorBytes;
+    return info;
+}
+
+std::vector<std::uint8_t> Pattern(std::size_t bytes, std::uint8_t seed) {
+    std::vector<std::uint8_t> data(bytes);
+    std::uint32_t state = 0x9E3779B9u * (seed + 1u);
+    for (std::uint8_t& byte : data) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    return data;
+}
+
+void EngineTest::SetUp() {
+    dialog.OnInitDialog();
+    ClearLog();
+    os.ClearCalls();
+}
+
+void EngineTest::TearDown() {
+    EXPECT_EQ(os.faults, std::vector<std::string>{}) << "the platform was misused";
+    EXPECT_EQ(os.LiveMappings(), 0u) << "a target mapping outlived its request";
+}
+
+void EngineTest::ExpectContextEmpty() {
+    const NandContext& n = dialog.Nand();
+    EXPECT_EQ(n.BlockDataBuffer, nullptr);
+    EXPECT_EQ(n.SectorInfoBuffer, nullptr);
+    EXPECT_EQ(n.ReservedBlockStatus, nullptr);
+    EXPECT_EQ(n.CachedFlashInfo, nullptr);
+    EXPECT_EQ(n.DriverHandle, NULL_HANDLE);
+    EXPECT_EQ(n.Initialized, FALSE);
+    EXPECT_EQ(n.NandFlashInfoPtr, &n.NandFlashInfo);
+    EXPECT_EQ(os.LiveAllocations(), 0u);
+    EXPECT_EQ(os.OpenHandles(), std::vector<std::string>{});
+    EXPECT_EQ(os.LiveMappings(), 0u);
+}
+
+BOOL EngineTest::Run(std::u16string_view path) {
+    runPath.assign(path);
+    return dialog.RunSplashUpdate(runPath.data());
+}
+
+}  // namespace splash::testing

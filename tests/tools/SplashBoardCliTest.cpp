@@ -1,0 +1,370 @@
+// The tool as a program: exit codes, exact output, exact bytes on flash.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BmpFile.h"
+#include "HandBuiltBoard.h"
+#include "ToolRunner.h"
+
+namespace splash::tool {
+namespace {
+
+using testing::HandBuiltBoard;
+using testing::MakeBmpHeaderDeclaring;
+using testing::MakeBmpLike;
+using testing::ReadWholeFile;
+using testing::RunTool;
+using testing::ToolResult;
+using testing::WriteWholeFile;
+using Bytes = std::vector<std::uint8_t>;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The layout of SplashReaderTest: bad 10, 200, 258 and 261; the picture of
+// three blocks and 100 bytes in 259, 260, 262 and 263.
+class SplashOnBoardTest : public ::testing::Test {
+protected:
+    static constexpr std::uint32_t kPictureBytes = 3 * 8192 + 100;
+
+    SplashOnBoardTest() : picture_(MakeBmpLike(kPictureBytes)) {
+        for (const std::uint32_t block : {10u, 200u, 258u, 261u}) hand_.MarkBad(block);
+        hand_.WritePicture({259, 260, 262, 263}, picture_);
+        pictureFile_ = (hand_.scratch() / "logo.bmp").string();
+        WriteWholeFile(pictureFile_, picture_);
+    }
+
+    ToolResult Run(const std::vector<std::string>& args) const {
+        std::vector<std::string> all = {"--board", hand_.dir().string()};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunTool(all, hand_.scratch());
+    }
+
+    std::string Out(const std::string& name) const { return (hand_.scratch() / name).string(); }
+
+    HandBuiltBoard hand_;
+    Bytes picture_;
+    std::string pictureFile_;
+};
+
+TEST_F(SplashOnBoardTest, ExtractWritesThePictureAsTheBootLoaderReadsIt) {
+    const ToolResult run = Run({"extract", Out("back.bmp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "extracted 24676 bytes from 4 blocks (259 to 263) to " + Out("back.bmp") + "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadWholeFile(Out("back.bmp")), picture_);
+}
+
+TEST_F(SplashOnBoardTest, ExtractRefusesAStartBlockWithoutBm) {
+    hand_.PokeData(259, 1, 'N');
+    const ToolResult run = Run({"extract", Out("back.bmp")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "splash-board: extract: block 259 (where logical block 256 maps to) does not start with "
+              "\"BM\": no picture there\n");
+    EXPECT_FALSE(std::filesystem::exists(Out("back.bmp")));
+}
+
+TEST_F(SplashOnBoardTest, ExtractRefusesASizeBeyondTheRoomLeft) {
+    hand_.WritePiece(259, MakeBmpHeaderDeclaring(327681));
+    const ToolResult run = Run({"extract", Out("back.bmp")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "splash-board: extract: the picture at block 259 (where logical block 256 maps to) gives "
+              "its size as 327681 bytes, more than the 327680 bytes left in the reserved region from "
+              "there\n");
+    EXPECT_FALSE(std::filesystem::exists(Out("back.bmp")));
+}
+
+TEST_F(SplashOnBoardTest, VerifyPassesOnlyTheExactPicture) {
+    const ToolResult run = Run({"verify", pictureFile_});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, pictureFile_ + " matches the splash: 24676 bytes in 4 blocks from block 259\n");
+}
+
+struct Damage {
+    const char* name;
+    void (*apply)(HandBuiltBoard&);
+    const char* difference;
+};
+
+class VerifyDamageTest : public SplashOnBoardTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(VerifyDamageTest, SaysWhatDiffersAndExitsOne) {
+    GetParam().apply(hand_);
+    const ToolResult run = Run({"verify", pictureFile_});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, pictureFile_ + " differs from the splash that starts at block 259:\n  " +
+                           GetParam().difference + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, VerifyDamageTest,
+    ::testing::Values(
+        // Offset 16389 of the picture is byte 5 of its third block, 262.
+        Damage{"FlippedByte",
+               [](HandBuiltBoard& hand) {
+                   hand.PokeData(262, 5, static_cast<std::uint8_t>(hand.Data(262)[5] ^ 0x01));
+               },
+               "first difference at offset 16389 (0x4005), block 262 byte 5: the flash holds 0x3f, "
+               "the file 0x3e"},
+        Damage{"SectorInfoNotReadOnly", [](HandBuiltBoard& hand) { hand.PokeSpare(260, 2, 4, 0xFE); },
+               "block 260 sector 2: sector information FF FF FF FF FE FF FF FF, not FF FF FF FF FC FF "
+               "FF FF"},
+        Damage{"SectorInfoBadMarkInALaterSector",
+               [](HandBuiltBoard& hand) { hand.PokeSpare(263, 3, 5, 0x00); },
+               "block 263 sector 3: sector information FF FF FF FF FC 00 FF FF, not FF FF FF FF FC FF "
+               "FF FF"},
+        Damage{"FillMissing", [](HandBuiltBoard& hand) { hand.PokeData(263, 8191, 0x00); },
+               "block 263: the fill after the picture holds 0x00 at byte 8191 of the block, not 0xff"},
+        Damage{"FillStartsLate", [](HandBuiltBoard& hand) { hand.PokeData(263, 100, 0xFE); },
+               "block 263: the fill after the picture holds 0xfe at byte 100 of the block, not 0xff"}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+TEST_F(SplashOnBoardTest, VerifyFindsAFileThatGoesOnLonger) {
+    Bytes longer = picture_;
+    longer.push_back(0xFF);  // as the fill reads: only the length tells them apart
+    WriteWholeFile(pictureFile_, longer);
+    const ToolResult run = Run({"verify", pictureFile_});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, pictureFile_ +
+                           " differs from the splash that starts at block 259:\n"
+                           "  length: the boot loader reads 24676 bytes, the file has 24677\n");
+}
+
+TEST_F(SplashOnBoardTest, VerifyFindsAFileThatStopsShort) {
+    WriteWholeFile(pictureFile_, Bytes(picture_.begin(), picture_.end() - 1));
+    const ToolResult run = Run({"verify", pictureFile_});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, pictureFile_ +
+                           " differs from the splash that starts at block 259:\n"
+                           "  length: the boot loader reads 24676 bytes, the file has 24675\n");
+}
+
+TEST_F(SplashOnBoardTest, VerifyExitsOneWhenThereIsNoPicture) {
+    hand_.WritePiece(259, {'B', 'A'});
+    const ToolResult run = Run({"verify", pictureFile_});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, pictureFile_ +
+                           " differs from the splash: block 259 (where logical block 256 maps to) does "
+                           "not start with \"BM\": no picture there\n");
+}
+
+TEST_F(SplashOnBoardTest, FilesThatCannotBeReadOrWrittenExitTwo) {
+    const std::string missing = Out("missing.bmp");
+    const ToolResult verify = Run({"verify", missing});
+    EXPECT_EQ(verify.exitCode, 2);
+    EXPECT_EQ(verify.err, "splash-board: cannot read " + missing + ": No such file or directory\n");
+
+    const ToolResult directory = Run({"verify", hand_.scratch().string()});
+    EXPECT_EQ(directory.exitCode, 2);
+    EXPECT_EQ(directory.err,
+              "splash-board: cannot read " + hand_.scratch().string() + ": not a regular file\n");
+
+    const std::string nowhere = Out("no-such-dir/back.bmp");
+    const ToolResult extract = Run({"extract", nowhere});
+    EXPECT_EQ(extract.exitCode, 2);
+    EXPECT_EQ(extract.err, "splash-board: cannot write " + nowhere + ": No such file or directory\n");
+}
+
+TEST_F(SplashOnBoardTest, MapMarksTheStartThePictureAndTheMissingBlocks) {
+    const ToolResult run = Run({"map"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 1u + 256u + 4u);
+    EXPECT_EQ(lines[0], "reserved region of " + hand_.dir().string() +
+                            ": blocks 0 to 16383 of 8192 bytes, 64 a row");
+    EXPECT_EQ(lines[1], "    0  ..........X..... ................ ................ ................");
+    EXPECT_EQ(lines[4], "  192  ........X....... ................ ................ ................");
+    EXPECT_EQ(lines[5], "  256  ..XS#X##........ ................ ............---- ----------------");
+    EXPECT_EQ(lines[256], "16320  ---------------- ---------------- ---------------- ----------------");
+    EXPECT_EQ(lines[259], "splash start: logical block 256 -> block 259");
+    EXPECT_EQ(lines[260], "picture: 24676 bytes in 4 blocks, 259 to 263");
+}
+
+TEST_F(SplashOnBoardTest, BadClearsOnlyTheBadBlockByteOfTheFirstSector) {
+    const Bytes dataBefore = hand_.Data(262);
+    const ToolResult run = Run({"bad", "262", "5"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "block 262 marked bad\nblock 5 marked bad\n");
+
+    Bytes written(64, 0xFF);
+    written[4] = 0xFC;
+    written[5] = 0x00;
+    EXPECT_EQ(hand_.Spare(262, 0), written);
+    written[5] = 0xFF;
+    EXPECT_EQ(hand_.Spare(262, 1), written);
+    EXPECT_EQ(hand_.Data(262), dataBefore);
+    Bytes erased(64, 0xFF);
+    erased[5] = 0x00;
+    EXPECT_EQ(hand_.Spare(5, 0), erased);
+    EXPECT_EQ(hand_.Data(5), Bytes(8192, 0xFF));
+
+    // Now 262 is bad too, so the picture's last two pieces are read from 263 and 264.
+    EXPECT_EQ(Run({"verify", pictureFile_}).exitCode, 1);
+}
+
+TEST_F(SplashOnBoardTest, BadRefusesABlockPastTheFlashAndChangesNothing) {
+    const ToolResult run = Run({"bad", "7", "300"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "splash-board: block 300 is past the flash's 300 blocks\n");
+    EXPECT_EQ(hand_.Spare(7, 0), Bytes(64, 0xFF));
+}
+
+TEST_F(SplashOnBoardTest, InfoShowsTheStartAndTheBadBlocks) {
+    const ToolResult run = Run({"info"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "board:           " + hand_.dir().string() +
+                  "\n"
+                  "flash:           300 blocks of 4 sectors of 2048 + 64 spare bytes, flash type 2\n"
+                  "NbBytePerBlock:  8192 (0x2000)\n"
+                  "reserved region: 16384 blocks, 0 to 16383 (the flash ends after block 299)\n"
+                  "splash start:    logical block 256 -> block 259\n"
+                  "kernel route:    served\n"
+                  "nand device:     DSK1:\n"
+                  "stores:          USBDISK=DSK2:, NANDFS=DSK1:\n"
+                  "usbdisk:         " +
+                  (hand_.dir() / "usbdisk").string() +
+                  "\n"
+                  "erase_fail:      none\n"
+                  "write_fail:      none\n"
+                  "status_fail:     none\n"
+                  "bad blocks:      10, 200, 258, 261 (4 of them in the reserved region)\n");
+}
+
+class CreateTest : public ::testing::Test {
+protected:
+    ToolResult Run(const std::vector<std::string>& args) const { return RunTool(args, home_.scratch()); }
+
+    HandBuiltBoard home_{1};  // only for its scratch directory
+    std::string dir_ = (home_.scratch() / "new-board").string();
+};
+
+TEST_F(CreateTest, RefusesToReplaceABoardWithoutForce) {
+    ASSERT_EQ(Run({"create", dir_, "--blocks", "8"}).exitCode, 0);
+    const Bytes config = ReadWholeFile(dir_ + "/board.json");
+
+    const ToolResult again = Run({"create", dir_, "--blocks", "16"});
+    EXPECT_EQ(again.exitCode, 2);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(again.err,
+              "splash-board: " + dir_ + " already holds a board; replacing it needs --force\n");
+    EXPECT_EQ(ReadWholeFile(dir_ + "/board.json"), config);
+
+    const ToolResult forced = Run({"create", dir_, "--blocks", "16", "--force"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(std::filesystem::file_size(dir_ + "/nand.img"), 16u * 64 * (2048 + 64));
+}
+
+TEST_F(CreateTest, LaysDownTheGeometryAndTheFactoryBadBlocks) {
+    const ToolResult run = Run({"--board", dir_, "create", "--blocks", "6", "--sectors-per-block", "2",
+                                "--sector-bytes", "512", "--spare-bytes", "16", "--bad", "1,4"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "created a board in " + dir_ +
+                           ": 6 blocks of 2 sectors of 512 + 16 spare bytes, flash type 2; factory bad "
+                           "blocks: 1, 4\n");
+    const Bytes image = ReadWholeFile(dir_ + "/nand.img");
+    ASSERT_EQ(image.size(), 6u * 2 * (512 + 16));
+    Bytes expected(image.size(), 0xFF);
+    for (const std::size_t block : {1u, 4u}) expected[block * 2 * 528 + 512 + 5] = 0x00;
+    EXPECT_EQ(image, expected);
+}
+
+TEST_F(CreateTest, WritesTheRoutesStoresAndFaultsIntoBoardJson) {
+    const ToolResult run =
+        Run({"create", dir_, "--blocks", "8", "--no-kernel-route", "--nand-device", "DSK3:", "--store",
+             "NANDFS=DSK3:", "--store", "USB=DSK4:", "--usbdisk", "disk", "--erase-fail", "2,3",
+             "--write-fail", "4", "--status-fail", "5"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const ToolResult info = Run({"--board", dir_, "info"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    const std::vector<std::string> lines = Lines(info.out);
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[5], "kernel route:    not served");
+    EXPECT_EQ(lines[6], "nand device:     DSK3:");
+    EXPECT_EQ(lines[7], "stores:          NANDFS=DSK3:, USB=DSK4:");
+    EXPECT_EQ(lines[8], "usbdisk:         " + dir_ + "/disk");
+    EXPECT_EQ(lines[9], "erase_fail:      2, 3");
+    EXPECT_EQ(lines[10], "write_fail:      4");
+    EXPECT_EQ(lines[11], "status_fail:     5");
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/disk"));
+}
+
+TEST_F(CreateTest, RefusesAMalformedStoreAndABadBlockPastTheFlash) {
+    const ToolResult store = Run({"create", dir_, "--store", "NANDFS"});
+    EXPECT_EQ(store.exitCode, 2);
+    EXPECT_EQ(store.err,
+              "splash-board: --store must be NAME=DEVICE, e.g. NANDFS=DSK1:, not \"NANDFS\"\n");
+    const ToolResult bad = Run({"create", dir_, "--blocks", "8", "--bad", "8"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.err, "splash-board: --bad: block 8 is past the flash's 8 blocks\n");
+    const ToolResult geometry = Run({"create", dir_, "--sector-bytes", "3000"});
+    EXPECT_EQ(geometry.exitCode, 2);
+    EXPECT_EQ(geometry.err,
+              "splash-board: the options give no valid board: \"flash.sector_bytes\" must be a power "
+              "of two, not 3000\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/board.json"));
+}
+
+TEST_F(CreateTest, ABoardDirectoryWithoutABoardIsRefused) {
+    std::filesystem::create_directories(dir_);
+    const ToolResult run = Run({"--board", dir_, "info"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "splash-board: --board names " + dir_ +
+                           ", which is not a board (it has no board.json); make one with "
+                           "`splash-board create " +
+                           dir_ + "`\n");
+}
+
+TEST_F(CreateTest, SampleWritesTheSameBytesAsTheLibrary) {
+    const std::string out = (home_.scratch() / "small.bmp").string();
+    const ToolResult run = Run({"sample", out, "--size", "3x2"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote " + out + ": 3x2, 8 bits a pixel, 1086 bytes\n");
+    EXPECT_EQ(ReadWholeFile(out), SampleBmp(3, 2));
+
+    EXPECT_EQ(Run({"sample", out}).exitCode, 0);
+    EXPECT_EQ(std::filesystem::file_size(out), 1078u + 640 * 480);
+
+    const ToolResult refused = Run({"sample", out, "--size", "640"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(
+        refused.err,
+        "splash-board: --size must be WIDTHxHEIGHT with sides of 1 to 32768 pixels, not \"640\"\n");
+}
+
+class HelpTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HelpTest, ExplainsTheSubcommandAndExitsZero) {
+    const HandBuiltBoard home(1);
+    const ToolResult run = RunTool({GetParam(), "--help"}, home.scratch());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Usage: splash-board " + std::string(GetParam()) + " [OPTIONS]"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Subcommands, HelpTest,
+                         ::testing::Values("create", "info", "map", "extract", "verify", "bad",
+                                           "sample"));
+
+TEST_F(CreateTest, UsageErrorsExitTwo) {
+    EXPECT_EQ(Run({}).exitCode, 2);
+    EXPECT_EQ(Run({"frobnicate"}).exitCode, 2);
+    EXPECT_EQ(Run({"extract"}).exitCode, 2);
+    EXPECT_EQ(Run({"create", dir_, "--blocks", "many"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace splash::tool

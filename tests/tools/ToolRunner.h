@@ -1,0 +1,20 @@
+// Runs build/bin/splash-board as its own process, away from any real board.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace splash::tool::testing {
+
+struct ToolResult {
+    int exitCode = -1;  // -1 when the tool did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// SPLASH_BOARD and XDG_DATA_HOME are removed and HOME is `home`, so that a
+// test never finds or makes the user's default board.
+ToolResult RunTool(const std::vector<std::string>& args, const std::filesystem::path& home);
+
+}  // namespace splash::tool::testing

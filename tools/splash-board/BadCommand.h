@@ -1,0 +1,10 @@
+// splash-board bad: factory bad-block marks.
+#pragma once
+
+#include "Command.h"
+
+namespace splash::tool {
+
+Command AddBadCommand(CLI::App& root, const GlobalOptions& global);
+
+}  // namespace splash::tool

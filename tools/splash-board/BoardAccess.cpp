@@ -1,0 +1,48 @@
+#include "BoardAccess.h"
+
+#include <iostream>
+
+#include "board/BoardError.h"
+#include "board/BoardLocation.h"
+
+namespace splash::tool {
+
+namespace {
+
+constexpr std::string_view kProgramPrefix = "splash-board: ";
+// The board library words its notices for the updater.
+constexpr std::string_view kUpdaterPrefix = "splash-update: ";
+
+}  // namespace
+
+void TellUser(const std::string& line) {
+    std::string_view text = line;
+    if (text.starts_with(kUpdaterPrefix)) text.remove_prefix(kUpdaterPrefix.size());
+    std::cerr << kProgramPrefix << text << std::endl;
+}
+
+std::filesystem::path CreationDirectory(const GlobalOptions& global, const std::string& argument) {
+    if (!argument.empty()) return argument;
+    if (!global.board.empty()) return global.board;
+    return board::ChooseBoardDirectory().path;
+}
+
+std::filesystem::path LocateBoard(const GlobalOptions& global) {
+    if (global.board.empty()) return board::FindBoard(TellUser);
+    const std::filesystem::path dir = global.board;
+    if (!board::IsBoard(dir)) {
+        throw board::BoardError("--board names " + dir.string() +
+                                ", which is not a board (it has no board.json); make one with "
+                                "`splash-board create " +
+                                dir.string() + "`");
+    }
+    return dir;
+}
+
+OpenBoard::OpenBoard(const std::filesystem::path& dir, board::NandImage::Access access)
+    : dir_(dir),
+      lock_(dir, TellUser),
+      config_(board::LoadBoardConfig(dir / board::kConfigFileName)),
+      flash_(board::NandImage::Open(dir / board::kImageFileName, config_.flash, access)) {}
+
+}  // namespace splash::tool

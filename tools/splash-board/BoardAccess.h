@@ -1,0 +1,46 @@
+// Finding and opening the board a subcommand works on.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "Command.h"
+#include "RawFlash.h"
+#include "board/BoardConfig.h"
+#include "board/BoardLock.h"
+#include "board/NandImage.h"
+
+namespace splash::tool {
+
+// Writes a notice from the board (waiting for a busy board, making the
+// default board) to stderr.
+void TellUser(const std::string& line);
+
+// The directory `create` lays a board down in: its own argument, else
+// --board, else SPLASH_BOARD, else the default directory.
+std::filesystem::path CreationDirectory(const GlobalOptions& global, const std::string& argument);
+
+// The board every other subcommand works on: --board, which must hold a
+// board, else as splash-update finds it (SPLASH_BOARD, or the default board,
+// made on first use). Throws BoardError when there is none.
+std::filesystem::path LocateBoard(const GlobalOptions& global);
+
+// A board held under its lock for as long as the object lives, so that no
+// program writes the flash while it is being read or changed.
+class OpenBoard {
+public:
+    OpenBoard(const std::filesystem::path& dir, board::NandImage::Access access);
+
+    const std::filesystem::path& dir() const { return dir_; }
+    const board::BoardConfig& config() const { return config_; }
+    RawFlash& flash() { return flash_; }
+    const RawFlash& flash() const { return flash_; }
+
+private:
+    std::filesystem::path dir_;
+    board::BoardLock lock_;
+    board::BoardConfig config_;
+    RawFlash flash_;
+};
+
+}  // namespace splash::tool

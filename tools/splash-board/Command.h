@@ -1,0 +1,37 @@
+// What every subcommand shares: the global options, the exit codes, and the
+// way a subcommand hands its work to main.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace splash::tool {
+
+inline constexpr int kExitSuccess = 0;
+// verify found a difference, or extract found no picture to read.
+inline constexpr int kExitDiffers = 1;
+// A usage error, a board that cannot be opened, a file that cannot be written.
+inline constexpr int kExitFailure = 2;
+
+struct GlobalOptions {
+    std::string board;  // --board DIR; empty when not given
+};
+
+// A request that cannot be carried out as given; main reports it and exits 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Command {
+    CLI::App* app = nullptr;
+    // Runs the subcommand once the command line has been parsed; returns the exit code.
+    std::function<int()> run;
+};
+
+}  // namespace splash::tool

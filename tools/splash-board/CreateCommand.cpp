@@ -1,0 +1,134 @@
+#include "CreateCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+#include "BoardAccess.h"
+#include "BoardText.h"
+#include "board/BoardError.h"
+#include "board/BoardLocation.h"
+
+namespace splash::tool {
+
+namespace {
+
+constexpr std::string_view kConfigPrefix = "board.json: ";
+
+struct CreateOptions {
+    std::string dir;
+    board::BoardConfig config;
+    std::vector<std::string> stores;
+    std::vector<std::uint32_t> bad;
+    bool noKernelRoute = false;
+    bool force = false;
+};
+
+board::StoreConfig ParseStore(const std::string& text) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+        throw UsageError("--store must be NAME=DEVICE, e.g. NANDFS=DSK1:, not \"" + text + "\"");
+    }
+    return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+int RunCreate(const GlobalOptions& global, CreateOptions& options) {
+    board::BoardConfig& config = options.config;
+    config.kernel_route = !options.noKernelRoute;
+    if (!options.stores.empty()) {
+        config.stores.clear();
+        for (const std::string& store : options.stores) config.stores.push_back(ParseStore(store));
+    }
+    try {
+        board::ValidateBoardConfig(config);
+    } catch (const board::BoardError& error) {
+        // The checks speak of board.json's keys, which the options set.
+        std::string_view reason = error.what();
+        if (reason.starts_with(kConfigPrefix)) reason.remove_prefix(kConfigPrefix.size());
+        throw UsageError("the options give no valid board: " + std::string(reason));
+    }
+    for (const std::uint32_t block : options.bad) {
+        if (block >= config.flash.blocks) {
+            throw UsageError("--bad: block " + std::to_string(block) + " is past the flash's " +
+                             std::to_string(config.flash.blocks) + " blocks");
+        }
+    }
+
+    const std::filesystem::path dir = CreationDirectory(global, options.dir);
+    if (board::IsBoard(dir) && !options.force) {
+        throw UsageError(dir.string() + " already holds a board; replacing it needs --force");
+    }
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error)
+        throw board::BoardError("cannot create the directory " + dir.string() + ": " + error.message());
+
+    // A program still at work on the old board finishes before it is replaced.
+    const board::BoardLock lock(dir, TellUser);
+    board::CreateBoard(dir, config, options.force);
+    if (!options.bad.empty()) {
+        RawFlash flash(board::NandImage::Open(dir / board::kImageFileName, config.flash));
+        for (const std::uint32_t block : options.bad) flash.MarkBad(block);
+    }
+
+    std::cout << "created a board in " << dir.string() << ": " << GeometryText(config.flash)
+              << "; factory bad blocks: " << BlockListText(options.bad) << "\n";
+    return kExitSuccess;
+}
+
+}  // namespace
+
+Command AddCreateCommand(CLI::App& root, const GlobalOptions& global) {
+    auto options = std::make_shared<CreateOptions>();
+    board::BoardConfig& config = options->config;
+    CLI::App* app = root.add_subcommand(
+        "create",
+        "Lay a new board down: board.json, a fully erased nand.img and the usbdisk directory. "
+        "Options not given keep their defaults.");
+    app->add_option("DIR", options->dir,
+                    "the board directory (default: --board, else SPLASH_BOARD, else the default board)");
+    app->add_option("--blocks", config.flash.blocks, "blocks of the flash")->capture_default_str();
+    app->add_option("--sectors-per-block", config.flash.sectors_per_block, "sectors of a block")
+        ->capture_default_str();
+    app->add_option("--sector-bytes", config.flash.sector_bytes,
+                    "data bytes of a sector, a power of two")
+        ->capture_default_str();
+    app->add_option("--spare-bytes", config.flash.spare_bytes,
+                    "spare bytes of a sector, at least 8 for its SectorInfo")
+        ->capture_default_str();
+    app->add_option("--flash-type", config.flash.flash_type, "the FlashType the flash reports")
+        ->capture_default_str();
+    app->add_option("--bad", options->bad,
+                    "factory bad blocks: the first sector's BadBlock spare byte set to 0x00")
+        ->delimiter(',')
+        ->type_name("BLOCK[,BLOCK]");
+    app->add_flag("--no-kernel-route", options->noKernelRoute,
+                  "the kernel does not serve the NAND request: only the NAND driver's route is left");
+    app->add_option("--nand-device", config.nand_device,
+                    "the one device that answers the NAND driver's I/O controls")
+        ->capture_default_str();
+    app->add_option("--store", options->stores,
+                    "a store of the store search, in order; repeat it for more. Replaces the "
+                    "default list USBDISK=DSK2:, NANDFS=DSK1:")
+        ->type_name("NAME=DEVICE");
+    app->add_option("--usbdisk", config.usbdisk,
+                    "the USB disk's directory, relative to the board directory or absolute")
+        ->capture_default_str();
+    app->add_option("--erase-fail", config.faults.erase_fail, "blocks whose erase fails")
+        ->delimiter(',')
+        ->type_name("BLOCK[,BLOCK]");
+    app->add_option("--write-fail", config.faults.write_fail, "blocks whose programming fails")
+        ->delimiter(',')
+        ->type_name("BLOCK[,BLOCK]");
+    app->add_option("--status-fail", config.faults.status_fail,
+                    "blocks whose status request is not served")
+        ->delimiter(',')
+        ->type_name("BLOCK[,BLOCK]");
+    app->add_flag("--force", options->force, "replace an existing board (its registry.reg stays)");
+    return {app, [&global, options] { return RunCreate(global, *options); }};
+}
+
+}  // namespace splash::tool

@@ -1,0 +1,50 @@
+#include "ExtractCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+
+#include "BoardAccess.h"
+#include "OutputFile.h"
+#include "SplashReader.h"
+
+namespace splash::tool {
+
+namespace {
+
+int RunExtract(const GlobalOptions& global, const std::string& out) {
+    const OpenBoard board(LocateBoard(global), board::NandImage::Access::ReadOnly);
+    SplashLocation splash;
+    try {
+        splash = LocateSplash(board.flash());
+    } catch (const SplashError& error) {
+        std::cerr << "splash-board: extract: " << error.what() << std::endl;
+        return kExitDiffers;
+    }
+
+    WriteOutputFile(out, [&board, &splash](std::ostream& file) {
+        ForEachSplashPiece(board.flash(), splash, [&file](const SplashPiece& piece) {
+            file.write(reinterpret_cast<const char*>(piece.picture.data()),
+                       static_cast<std::streamsize>(piece.picture.size()));
+        });
+    });
+    std::cout << "extracted " << splash.length << " bytes from " << splash.blocks.size() << " blocks ("
+              << splash.blocks.front() << " to " << splash.blocks.back() << ") to " << out << "\n";
+    return kExitSuccess;
+}
+
+}  // namespace
+
+Command AddExtractCommand(CLI::App& root, const GlobalOptions& global) {
+    auto out = std::make_shared<std::string>();
+    CLI::App* app = root.add_subcommand(
+        "extract",
+        "Read the splash picture back as the boot loader does (the start block mapped past bad "
+        "blocks, the length from the BMP header, bad blocks stepped over) and write it to OUT. "
+        "Exits 1 when the splash area holds no picture.");
+    app->add_option("OUT", *out, "the file to write the picture to")->required();
+    return {app, [&global, out] { return RunExtract(global, *out); }};
+}
+
+}  // namespace splash::tool

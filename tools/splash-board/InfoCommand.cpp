@@ -1,0 +1,86 @@
+#include "InfoCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "BoardAccess.h"
+#include "BoardText.h"
+#include "SplashReader.h"
+#include "board/BoardLocation.h"
+
+namespace splash::tool {
+
+namespace {
+
+void Line(const std::string& label, const std::string& value) {
+    constexpr std::size_t kLabelWidth = 16;
+    std::cout << label << ':' << std::string(kLabelWidth - label.size(), ' ') << value << '\n';
+}
+
+std::string ReservedText(const RawFlash& flash) {
+    const std::uint32_t count = flash.ReservedBlockCount();
+    std::string text = std::to_string(count) + " blocks";
+    if (count == 0) return text + " (a block is larger than the region's 128 MiB)";
+    text += ", 0 to " + std::to_string(count - 1);
+    if (count > flash.BlockCount()) {
+        text += " (the flash ends after block " + std::to_string(flash.BlockCount() - 1) + ")";
+    }
+    return text;
+}
+
+std::string SplashStartText(const RawFlash& flash) {
+    const std::optional<std::uint32_t> start = SplashStartBlock(flash);
+    return "logical block " + std::to_string(flash.LogicalSplashStart()) + " -> " +
+           (start ? "block " + std::to_string(*start) : std::string("no good block"));
+}
+
+std::string StoresText(const board::BoardConfig& config) {
+    if (config.stores.empty()) return "none";
+    std::string text;
+    for (const board::StoreConfig& store : config.stores) {
+        if (!text.empty()) text += ", ";
+        text += store.name + "=" + store.device;
+    }
+    return text;
+}
+
+std::string BadBlocksText(const RawFlash& flash) {
+    const std::vector<std::uint32_t> bad = flash.BadBlocks();
+    std::size_t reserved = 0;
+    for (const std::uint32_t block : bad) reserved += block < flash.ReservedBlockCount() ? 1 : 0;
+    if (bad.empty()) return "none";
+    return BlockListText(bad) + " (" + std::to_string(reserved) + " of them in the reserved region)";
+}
+
+int RunInfo(const GlobalOptions& global) {
+    const OpenBoard board(LocateBoard(global), board::NandImage::Access::ReadOnly);
+    const board::BoardConfig& config = board.config();
+    const RawFlash& flash = board.flash();
+    Line("board", board.dir().string());
+    Line("flash", GeometryText(config.flash));
+    Line("NbBytePerBlock", NumberWithHex(flash.BlockBytes()));
+    Line("reserved region", ReservedText(flash));
+    Line("splash start", SplashStartText(flash));
+    Line("kernel route", config.kernel_route ? "served" : "not served");
+    Line("nand device", config.nand_device);
+    Line("stores", StoresText(config));
+    Line("usbdisk", board::UsbDiskDirectory(board.dir(), config).string());
+    Line("erase_fail", BlockListText(config.faults.erase_fail));
+    Line("write_fail", BlockListText(config.faults.write_fail));
+    Line("status_fail", BlockListText(config.faults.status_fail));
+    Line("bad blocks", BadBlocksText(flash));
+    return kExitSuccess;
+}
+
+}  // namespace
+
+Command AddInfoCommand(CLI::App& root, const GlobalOptions& global) {
+    CLI::App* app = root.add_subcommand(
+        "info",
+        "Show the board: its directory, the flash geometry, NbBytePerBlock, the reserved region, "
+        "where the splash starts, the routes, stores, USB disk, faults and the bad blocks found.");
+    return {app, [&global] { return RunInfo(global); }};
+}
+
+}  // namespace splash::tool

@@ -1,0 +1,10 @@
+// splash-board info: what the board is and where its splash starts.
+#pragma once
+
+#include "Command.h"
+
+namespace splash::tool {
+
+Command AddInfoCommand(CLI::App& root, const GlobalOptions& global);
+
+}  // namespace splash::tool

@@ -1,0 +1,10 @@
+// splash-board map: the reserved region as a grid of blocks.
+#pragma once
+
+#include "Command.h"
+
+namespace splash::tool {
+
+Command AddMapCommand(CLI::App& root, const GlobalOptions& global);
+
+}  // namespace splash::tool

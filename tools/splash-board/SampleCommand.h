@@ -1,0 +1,10 @@
+// splash-board sample: a test picture as an 8-bit BMP.
+#pragma once
+
+#include "Command.h"
+
+namespace splash::tool {
+
+Command AddSampleCommand(CLI::App& root, const GlobalOptions& global);
+
+}  // namespace splash::tool

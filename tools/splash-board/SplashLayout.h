@@ -1,0 +1,32 @@
+// Where the boot loader finds the splash picture: the reserved region's block
+// arithmetic and the start block mapping, over a table of bad blocks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace splash::tool {
+
+// One entry per block of the reserved region: true when the block is bad.
+using BadBlockTable = std::vector<bool>;
+
+// Blocks in the reserved region for a block of `blockBytes` data bytes.
+std::uint32_t ReservedBlockCountFor(std::uint32_t blockBytes);
+
+// The logical block at which the splash area begins.
+std::uint32_t LogicalSplashStartFor(std::uint32_t blockBytes);
+
+// The physical block of logical block `logical`: shifted by the bad blocks at
+// or below it, then moved on only while the shifted block is itself bad. This
+// is not the good block of rank `logical`; the writer maps its start this way,
+// so the reader has to as well. None when no such block lies in the table.
+std::optional<std::uint32_t> MapLogicalBlock(const BadBlockTable& bad, std::uint32_t logical);
+
+// The first good block after `block`, if the table has one.
+std::optional<std::uint32_t> NextGoodBlock(const BadBlockTable& bad, std::uint32_t block);
+
+// Good blocks from `first` to the end of the table.
+std::uint32_t GoodBlocksFrom(const BadBlockTable& bad, std::uint32_t first);
+
+}  // namespace splash::tool

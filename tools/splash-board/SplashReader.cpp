@@ -1,0 +1,78 @@
+#include "SplashReader.h"
+
+#include <string>
+
+#include "BmpFile.h"
+
+namespace splash::tool {
+
+namespace {
+
+std::string Bytes(std::uint64_t count) {
+    return std::to_string(count) + " bytes";
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> SplashStartBlock(const RawFlash& flash) {
+    return MapLogicalBlock(flash.ReservedBadBlocks(), flash.LogicalSplashStart());
+}
+
+SplashLocation LocateSplash(const RawFlash& flash) {
+    const BadBlockTable bad = flash.ReservedBadBlocks();
+    SplashLocation splash;
+    splash.logicalStart = flash.LogicalSplashStart();
+    const std::optional<std::uint32_t> start = MapLogicalBlock(bad, splash.logicalStart);
+    if (!start) {
+        if (bad.empty()) {
+            throw SplashError("a block of " + Bytes(flash.BlockBytes()) +
+                              " is larger than the reserved region: there is no splash area");
+        }
+        throw SplashError("no good block for the splash start: logical block " +
+                          std::to_string(splash.logicalStart) + " maps past the reserved region's " +
+                          std::to_string(bad.size()) + " blocks");
+    }
+    splash.startBlock = *start;
+    const std::string where = "block " + std::to_string(splash.startBlock) + " (where logical block " +
+                              std::to_string(splash.logicalStart) + " maps to)";
+
+    const std::vector<std::uint8_t> first = flash.Data(splash.startBlock);
+    const std::optional<std::uint32_t> declared = BmpDeclaredSize(first);
+    if (!declared) throw SplashError(where + " does not start with \"BM\": no picture there");
+    splash.length = *declared;
+    if (splash.length < kBmpHeaderBytes) {
+        throw SplashError("the picture at " + where + " gives its size as " + Bytes(splash.length) +
+                          ", less than the " + std::to_string(kBmpHeaderBytes) + "-byte BMP header");
+    }
+    const std::uint64_t room =
+        std::uint64_t{GoodBlocksFrom(bad, splash.startBlock)} * flash.BlockBytes();
+    if (splash.length > room) {
+        throw SplashError("the picture at " + where + " gives its size as " + Bytes(splash.length) +
+                          ", more than the " + Bytes(room) + " left in the reserved region from there");
+    }
+
+    const std::uint64_t count =
+        (std::uint64_t{splash.length} + flash.BlockBytes() - 1) / flash.BlockBytes();
+    std::uint32_t block = splash.startBlock;
+    splash.blocks.push_back(block);
+    while (splash.blocks.size() < count) {
+        // The room check above guarantees the good blocks are there.
+        block = *NextGoodBlock(bad, block);
+        splash.blocks.push_back(block);
+    }
+    return splash;
+}
+
+void ForEachSplashPiece(const RawFlash& flash, const SplashLocation& splash,
+                        const std::function<void(const SplashPiece&)>& visit) {
+    std::uint64_t offset = 0;
+    for (const std::uint32_t block : splash.blocks) {
+        const std::vector<std::uint8_t> data = flash.Data(block);
+        const std::uint64_t left = splash.length - offset;
+        const std::size_t take = left < data.size() ? static_cast<std::size_t>(left) : data.size();
+        visit(SplashPiece{block, offset, std::span<const std::uint8_t>(data).first(take), data});
+        offset += take;
+    }
+}
+
+}  // namespace splash::tool

@@ -1,0 +1,51 @@
+// Reading the splash back as the boot loader does: the start block mapped
+// past bad blocks, the picture's length from its BMP header, then block after
+// good block until the length is reached.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "RawFlash.h"
+
+namespace splash::tool {
+
+// The splash area holds nothing the boot loader could show. The message says why.
+class SplashError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SplashLocation {
+    std::uint32_t logicalStart = 0;
+    std::uint32_t startBlock = 0;
+    std::uint32_t length = 0;           // the file size the BMP header gives
+    std::vector<std::uint32_t> blocks;  // the picture's blocks, in order
+};
+
+// Where the splash start maps to, or none when no good block is left for it.
+std::optional<std::uint32_t> SplashStartBlock(const RawFlash& flash);
+
+// Finds the picture. Throws SplashError when the start does not map, the
+// start block does not begin with "BM", or the declared size is below the
+// BMP header or beyond the room left in the reserved region.
+SplashLocation LocateSplash(const RawFlash& flash);
+
+// One block of the picture: its number, the picture's bytes in it, and the
+// whole block's data (the picture's bytes followed by the fill, if any).
+struct SplashPiece {
+    std::uint32_t block;
+    std::uint64_t offset;  // of the piece within the picture
+    std::span<const std::uint8_t> picture;
+    std::span<const std::uint8_t> blockData;
+};
+
+// Visits the picture's blocks in order, reading one block at a time.
+void ForEachSplashPiece(const RawFlash& flash, const SplashLocation& splash,
+                        const std::function<void(const SplashPiece&)>& visit);
+
+}  // namespace splash::tool

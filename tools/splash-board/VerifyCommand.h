@@ -1,0 +1,10 @@
+// splash-board verify: whether the boot loader would read exactly a given file.
+#pragma once
+
+#include "Command.h"
+
+namespace splash::tool {
+
+Command AddVerifyCommand(CLI::App& root, const GlobalOptions& global);
+
+}  // namespace splash::tool
