@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds, tests and runs with, when missing.
+#   scripts/install-deps.sh              what the build and every test need
+#   scripts/install-deps.sh screenshot   also what scripts/screenshot.sh needs
 set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
   googletest libgtest-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libutfcpp-dev
+  # the dialog, and a Song-style CJK font so that its Chinese texts never show as boxes
+  qt6-base-dev fonts-arphic-uming
+  # the board's CPU: the 32-bit ARM cross build, run under user-mode emulation
+  g++-arm-linux-gnueabihf qemu-user
+  # fuzzing and memory checking
+  clang-14 libclang-rt-14-dev valgrind
 )
+if [ "${1:-}" = screenshot ]; then
+  packages+=(xvfb openbox xdotool x11-apps x11-utils netpbm)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
