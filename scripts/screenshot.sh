@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The README's picture of the dialog: under a virtual X server, opens the dialog
 # on a fresh board, types a picture's path, presses Update and grabs the window.
-# Needs a build with the dialog, and xvfb, openbox, xdotool, x11-apps and netpbm.
+# Needs a build with the dialog (cmake --preset default && cmake --build --preset default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh screenshot
 out=${1:-docs/dialog.png}
 bin=${BIN:-build/bin}
 display=:${SCREENSHOT_DISPLAY:-93}
@@ -35,14 +36,22 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$window" ] || { echo "the dialog did not appear" >&2; exit 1; }
-xdotool windowactivate --sync "$window" windowmove "$window" 40 40
+xdotool windowmove "$window" 40 40 windowactivate --sync "$window"
 sleep 0.3
-xdotool key --window "$window" Tab              # the focus starts on Browse; on to the path box
-xdotool type --window "$window" --delay 20 '\usbdisk\logo.bmp'
-xdotool key --window "$window" Tab space        # on to Update, and press it
+xdotool key Tab                 # the focus starts on Browse; on to the path box
+xdotool type --delay 20 '\usbdisk\logo.bmp'
+xdotool key Tab space           # on to Update, and press it
 sleep 1.5
-xwd -id "$(xdotool getactivewindow)" -frame -silent | xwdtopnm 2>/dev/null | pnmtopng >"$out"
-xdotool key --window "$window" Escape
+
+# The window with its frame, cut out of the screen.
+info=$(xwininfo -id "$window")
+field() { sed -n "s/^ *$1: *//p" <<<"$info"; }
+read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+xwd -root -silent | xwdtopnm 2>/dev/null |
+  pnmcut -left $(($(field "Absolute upper-left X") - left)) -top $(($(field "Absolute upper-left Y") - top)) \
+    -width $(($(field Width) + left + right)) -height $(($(field Height) + top + bottom)) |
+  pnmtopng >"$out"
+xdotool key Escape
 wait "$app" || true
 "$bin/splash-board" --board "$work/board" verify "$work/board/usbdisk/logo.bmp"
 echo "wrote $out"
