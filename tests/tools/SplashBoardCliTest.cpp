@@ -123,6 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
                [](HandBuiltBoard& hand) { hand.PokeSpare(263, 3, 5, 0x00); },
                "block 263 sector 3: sector information FF FF FF FF FC 00 FF FF, not FF FF FF FF FC FF "
                "FF FF"},
+        Damage{"BlockNotMarkedAtAll",
+               [](HandBuiltBoard& hand) {
+                   for (std::uint32_t sector = 0; sector < 4; ++sector) hand.PokeSpare(260, sector, 4, 0xFF);
+               },
+               "block 260 sector 0: sector information FF FF FF FF FF FF FF FF, not FF FF FF FF FC FF "
+               "FF FF\n    (3 more sectors with other sector information)"},
         Damage{"FillMissing", [](HandBuiltBoard& hand) { hand.PokeData(263, 8191, 0x00); },
                "block 263: the fill after the picture holds 0x00 at byte 8191 of the block, not 0xff"},
         Damage{"FillStartsLate", [](HandBuiltBoard& hand) { hand.PokeData(263, 100, 0xFE); },
