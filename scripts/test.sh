@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test: the normal build,
 # the AddressSanitizer + UndefinedBehaviorSanitizer build, and the 32-bit ARM
-# build under emulation.
+# build under emulation; then the end-to-end tests once more under valgrind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +14,7 @@ for preset in default asan armhf; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== end-to-end tests with every program under valgrind memcheck" >&2
+SPLASH_TEST_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect" \
+  build/bin/e2e_tests --gtest_brief=1

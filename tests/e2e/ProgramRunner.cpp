@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
+#include <iterator>
+#include <sstream>
 #include <cstring>
 #include <stdexcept>
 
@@ -46,6 +49,12 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 #ifdef SPLASH_TEST_EMULATOR
     if (std::strlen(SPLASH_TEST_EMULATOR) > 0) argv.insert(argv.begin(), SPLASH_TEST_EMULATOR);
 #endif
+    // SPLASH_TEST_WRAPPER runs every program under a checker, e.g. valgrind.
+    if (const char* wrapper = std::getenv("SPLASH_TEST_WRAPPER")) {
+        std::istringstream words(wrapper);
+        std::vector<std::string> prefix{std::istream_iterator<std::string>(words), {}};
+        argv.insert(argv.begin(), prefix.begin(), prefix.end());
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envp = ChildEnvironment(env);
 
@@ -63,7 +72,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     auto argvPtrs = Pointers(argv);
     auto envPtrs = Pointers(envp);
     const int spawned =
-        posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPtrs.data(), envPtrs.data());
+        posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argvPtrs.data(), envPtrs.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
