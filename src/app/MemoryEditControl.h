@@ -3,19 +3,16 @@
 
 #include <string>
 
-#include "app/EditControl.h"
+#include "app/EditControlMessages.h"
 
 namespace splash {
 
 // Its text, selection and caret behave as the platform's edit control does,
 // so that the dialog's logic runs without a window system. It also stands in
 // for a user typing into the control.
-class MemoryEditControl : public EditControl {
+class MemoryEditControl : public EditControlMessages {
 public:
-    int GetWindowTextLengthW() override;
-    int GetWindowTextW(char16_t* buffer, int maxCount) override;
-    BOOL SetWindowTextW(const char16_t* text) override;
-    LRESULT SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::u16string Text() override { return text_; }
 
     const std::u16string& text() const { return text_; }
     std::size_t selectionStart() const { return selStart_; }
@@ -29,9 +26,15 @@ public:
     void UserSelect(std::size_t start, std::size_t end);
     void UserType(std::u16string_view typed);
 
-private:
-    void ReplaceSelection(std::u16string_view replacement);
+protected:
+    void SetText(std::u16string_view text) override;
+    void Select(std::size_t anchor, std::size_t caret) override;
+    void Deselect() override;
+    Range Selection() override { return {selStart_, selEnd_}; }
+    void ReplaceSelection(std::u16string_view replacement) override;
+    void ScrollCaret() override { ++scrollCarets_; }
 
+private:
     std::u16string text_;
     std::size_t selStart_ = 0;
     std::size_t selEnd_ = 0;

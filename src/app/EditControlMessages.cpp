@@ -1,17 +1,15 @@
-#include "gui/QtEditControl.h"
+#include "app/EditControlMessages.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/WideString.h"
 
-namespace splash::gui {
+namespace splash {
 
-int QtEditControl::GetWindowTextLengthW() {
-    return static_cast<int>(Text().size());
-}
+int EditControlMessages::GetWindowTextLengthW() { return static_cast<int>(Text().size()); }
 
-int QtEditControl::GetWindowTextW(char16_t* buffer, int maxCount) {
+int EditControlMessages::GetWindowTextW(char16_t* buffer, int maxCount) {
     if (maxCount <= 0) return 0;
     const std::u16string text = Text();
     const std::size_t count = std::min(text.size(), static_cast<std::size_t>(maxCount - 1));
@@ -20,17 +18,17 @@ int QtEditControl::GetWindowTextW(char16_t* buffer, int maxCount) {
     return static_cast<int>(count);
 }
 
-BOOL QtEditControl::SetWindowTextW(const char16_t* text) {
+BOOL EditControlMessages::SetWindowTextW(const char16_t* text) {
     SetText(std::u16string_view(text, WideLength(text)));
     return TRUE;
 }
 
-LRESULT QtEditControl::SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT EditControlMessages::SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case EM_SETSEL: {
             const auto start = static_cast<std::intptr_t>(wParam);
             const std::intptr_t end = lParam;
-            if (start == -1) {
+            if (start == -1) {  // removes the selection, the caret stays
                 Deselect();
                 return 0;
             }
@@ -55,4 +53,4 @@ LRESULT QtEditControl::SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) 
     }
 }
 
-}  // namespace splash::gui
+}  // namespace splash
