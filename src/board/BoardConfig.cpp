@@ -205,7 +205,8 @@ BoardConfig ParseBoardConfig(std::string_view jsonText) {
     Json root;
     try {
         root = Json::parse(jsonText);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Not only parse_error: a number too large for a double is out_of_range.
         throw BoardError(std::string("board.json: not valid JSON: ") + error.what());
     }
     if (!root.is_object()) {

@@ -49,6 +49,14 @@ int Nand_Init(UpdateContext& ctx) {
         ctx.LogPrintf(u"Nand_Init: NbBytePerBlock and NbSectorPerBlock must not be 0!\n");
         return Fail(ctx);
     }
+    // A block goes to the flash as NbSectorPerBlock sectors of NbBytePerSector
+    // bytes, taken from a buffer of NbBytePerBlock: were the buffer smaller,
+    // the flash layer would read past it; were it larger, every block would
+    // silently lose the tail of its piece.
+    if (std::uint64_t{info.NbSectorPerBlock} * info.NbBytePerSector != info.NbBytePerBlock) {
+        ctx.LogPrintf(u"Nand_Init: NbBytePerBlock must be NbSectorPerBlock x NbBytePerSector!\n");
+        return Fail(ctx);
+    }
 
     nand.BlockDataBuffer = static_cast<std::uint8_t*>(os.Allocate(info.NbBytePerBlock));
     if (nand.BlockDataBuffer == nullptr) {

@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -75,6 +78,12 @@ KilledRun RunAndKillAfterWrites(const std::string& program, const std::vector<st
 #ifdef SPLASH_TEST_EMULATOR
     if (std::strlen(SPLASH_TEST_EMULATOR) > 0) argv.insert(argv.begin(), SPLASH_TEST_EMULATOR);
 #endif
+    // Under the same checker as every other program of the tests, when one is named.
+    if (const char* wrapper = std::getenv("SPLASH_TEST_WRAPPER")) {
+        std::istringstream words(wrapper);
+        const std::vector<std::string> prefix{std::istream_iterator<std::string>(words), {}};
+        argv.insert(argv.begin(), prefix.begin(), prefix.end());
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envp = ChildEnvironment(env);
 
@@ -88,7 +97,7 @@ KilledRun RunAndKillAfterWrites(const std::string& program, const std::vector<st
     pid_t pid = 0;
     auto argvPtrs = Pointers(argv);
     auto envPtrs = Pointers(envp);
-    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPtrs.data(), envPtrs.data());
+    const int spawned = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argvPtrs.data(), envPtrs.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(spawned));
 

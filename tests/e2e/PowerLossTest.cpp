@@ -107,9 +107,11 @@ TEST(PowerLoss, KilledUpdatesLeaveTheRestOfTheFlashAndTheNextUpdateWrites) {
 
         const ProgramResult next = RunProgram(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"}, env);
         ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
-        const std::string done = "update->" + std::string(kPieces, '#') + "\nUpdate is done, reset the system please.\n";
+        // Until an update has reached block 40 and marked it, the next one meets its failed erase too.
+        const std::string done = "#\nUpdate is done, reset the system please.\n";
         ASSERT_GE(next.out.size(), done.size());
         EXPECT_EQ(next.out.substr(next.out.size() - done.size()), done);
+        EXPECT_EQ(std::count(next.out.begin(), next.out.end(), '#'), kPieces);
         const BootLoaderReading reading = ReadSplashAsBootLoader(board.image(), board.geometry(), picture.size());
         EXPECT_EQ(reading.blocks, blocks);
         ASSERT_TRUE(reading.picture == picture) << "the boot loader does not read the picture back";

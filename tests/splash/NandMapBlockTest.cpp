@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct Mapping {
     std::uint32_t physical;
     std::uint32_t scanStartAfter;
 };
+
+void PrintTo(const Mapping& c, std::ostream* out) { *out << c.name; }
 
 class MapBlock : public ::testing::TestWithParam<Mapping> {};
 
@@ -50,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         // One bad at or below 1 gives 2, which is bad, so the candidate moves on to 3.
         Mapping{"ShiftedOntoABadBlockStepsOver", {B, G, B, G, G}, 0, 1, true, 3, 0},
         Mapping{"LogicalZeroOnABadBlock", {B, G}, 0, 0, true, 1, 0},
+        // The logical block itself counts: two bad at or below 1 give 3, though 2 is good.
+        Mapping{"BadLogicalBlockCountsItself", {B, B, G, G}, 0, 1, true, 3, 0},
         Mapping{"EmptyRegionReadsNoTable", {}, 0, 0, false, 0, 0},
         Mapping{"LogicalAtTheEnd", {G, G, G}, 0, 3, false, 0, 0},
         Mapping{"LogicalAfterTheEnd", {G, G, G}, 0, 16, false, 0, 0},
