@@ -1,6 +1,7 @@
 // LogPrintf: to the console in headless mode, to the very end of the log
 // window otherwise, with the roll-over past 10000 characters.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,8 @@ struct Rollover {
     Lines seen;
     std::u16string after;
 };
+
+void PrintTo(const Rollover& c, std::ostream* out) { *out << c.name; }
 
 class Rollovers : public LogWindow, public ::testing::WithParamInterface<Rollover> {};
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,8 @@ struct ShellSetting {
     Lines calls;
     bool written;
 };
+
+void PrintTo(const ShellSetting& c, std::ostream* out) { *out << c.name; }
 
 class ShellSettings : public Dialog, public ::testing::WithParamInterface<ShellSetting> {};
 

@@ -2,6 +2,7 @@
 // answers when the flash layer does not serve it.
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ using splash::testing::EngineTest;
 using Lines = std::vector<std::string>;
 
 enum class Route { Kernel, Driver };
+
+void PrintTo(Route route, std::ostream* out) { *out << (route == Route::Kernel ? "kernel route" : "driver route"); }
 
 std::string RouteName(const ::testing::TestParamInfo<Route>& info) {
     return info.param == Route::Kernel ? "Kernel" : "Driver";
@@ -167,7 +170,20 @@ TEST_F(WithoutGeometry, WriteAnswersZero) {
     ExpectOnlyTheGeometryAttempt("FMD_WriteSector: can not get nandflash info!\r\n");
 }
 
-TEST_F(EngineTest, BlockOperationWithoutAPriorGetInfoResolvesTheRouteFirst) {
+class FlashOperations : public EngineTest {};
+
+TEST_F(FlashOperations, OpcodeTheKernelRouteRefusesIsNotTriedOnTheDriver) {
+    os.kernelOpcodes = {FLASH_OP_GET_INFO, FLASH_OP_GET_BLOCK_STATUS};
+    EXPECT_EQ(FMD_EraseBlock(dialog, 2), 0);
+    EXPECT_EQ(os.FlashTraffic(),
+              (Lines{"KernelIoControl(0x1013e80, req{4,0,0,0x10000000,0x10002000}, 20, null, 0, null) -> 1",
+                     "KernelIoControl(0x1013e80, req{3,128,0,0,0}, 20, null, 0, null) -> 0"}));
+    EXPECT_EQ(Log(), "FMD_GetInfo: Get NandFlash Info successfully\r\n");
+    EXPECT_EQ(nand().DriverHandle, NULL_HANDLE);
+    ReleaseFlashRoute(dialog);
+}
+
+TEST_F(FlashOperations, BlockOperationWithoutAPriorGetInfoResolvesTheRouteFirst) {
     EXPECT_EQ(FMD_GetBlockStatus(dialog, 1), 0u);
     EXPECT_EQ(os.Requests(),
               (Lines{"KernelIoControl(0x1013e80, req{4,0,0,0x10000000,0x10002000}, 20, null, 0, null) -> 1",

@@ -1,6 +1,7 @@
 // FMD_GetInfo: the kernel route first, then the driver of the store "NANDFS";
 // the geometry cache; the way back to no route.
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,8 @@ struct StoreSearch {
     Lines traffic;  // after the kernel request
     std::string log;
 };
+
+void PrintTo(const StoreSearch& c, std::ostream* out) { *out << c.name; }
 
 class StoreSearchVariants : public EngineTest, public ::testing::WithParamInterface<StoreSearch> {};
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ struct BlockSize {
     std::string geometryLines;
     std::uint32_t reservedBlocks;
 };
+
+void PrintTo(const BlockSize& c, std::ostream* out) { *out << c.name; }
 
 class BlockSizes : public NandInit, public ::testing::WithParamInterface<BlockSize> {};
 
@@ -180,6 +183,8 @@ struct AllocationFailure {
     Lines releases;
 };
 
+void PrintTo(const AllocationFailure& c, std::ostream* out) { *out << c.name; }
+
 class AllocationFailures : public NandInit, public ::testing::WithParamInterface<AllocationFailure> {};
 
 TEST_P(AllocationFailures, ReleaseWhatCameBeforeAndLeaveTheRouteToTheRun) {
@@ -237,6 +242,8 @@ struct ZeroGeometry {
     std::uint16_t sectors;
     std::string lines;
 };
+
+void PrintTo(const ZeroGeometry& c, std::ostream* out) { *out << c.name; }
 
 class ZeroGeometries : public NandInit, public ::testing::WithParamInterface<ZeroGeometry> {};
 

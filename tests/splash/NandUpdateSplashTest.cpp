@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,8 @@ struct StartBlock {
     std::uint32_t start;
 };
 
+void PrintTo(const StartBlock& c, std::ostream* out) { *out << c.name; }
+
 class StartBlocks : public Writer, public ::testing::WithParamInterface<StartBlock> {};
 
 TEST_P(StartBlocks, FirstPieceGoesToTheMappedBlock) {
@@ -142,6 +145,8 @@ struct NoStart {
     std::size_t fileBytes;
     std::string message;
 };
+
+void PrintTo(const NoStart& c, std::ostream* out) { *out << c.name; }
 
 class NoStartBlock : public Writer, public ::testing::WithParamInterface<NoStart> {};
 
@@ -329,6 +334,8 @@ struct ReadCase {
     Blocks erased;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
 class Reads : public Writer, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(Reads, StopBeforeTheErase) {
@@ -410,6 +417,8 @@ struct Room {
     std::uint64_t room;       // usable blocks from the start to the end, in bytes
     Blocks written;           // empty when refused
 };
+
+void PrintTo(const Room& c, std::ostream* out) { *out << c.name; }
 
 class RoomCheck : public Writer, public ::testing::WithParamInterface<Room> {};
 

@@ -1,6 +1,7 @@
 // RunSplashUpdate: the path rules, the whole log of a run, the hint after a
 // failed set-up, and a context that is empty again after every outcome.
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct PathRule {
     std::string message;        // the one message of a refused path; empty when it passes
     std::u16string callerAfter;  // the caller's string after the run
 };
+
+void PrintTo(const PathRule& c, std::ostream* out) { *out << c.name; }
 
 std::u16string Long(std::size_t nameChars, char16_t letter = u'A') {
     return u"\\USBDISK\\" + std::u16string(nameChars, letter) + u".BMP";
@@ -107,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Whole runs -----------------------------------------------------------------
 
 enum class Route { Kernel, Driver };
+
+void PrintTo(Route route, std::ostream* out) { *out << (route == Route::Kernel ? "kernel route" : "driver route"); }
 
 class WholeRun : public UpdateRun, public ::testing::WithParamInterface<Route> {
 protected:
