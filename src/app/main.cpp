@@ -8,6 +8,7 @@
 
 #include <utf8.h>
 
+#include "app/Resources.h"
 #include "app/SplashUpdateApp.h"
 #include "app/WindowlessDialogWindow.h"
 #include "board/BoardError.h"
@@ -36,8 +37,32 @@ std::u16string JoinedCommandLine(int argc, char** argv) {
 
 void Notice(const std::string& line) { std::cerr << line << '\n'; }
 
+// No picture path begins with a dash (every one begins with "\usbdisk\"), so
+// these two words can never be mistaken for one.
+bool AnswerHelpOrVersion(int argc, char** argv) {
+    if (argc != 2) return false;
+    const std::string word = argv[1];
+    if (word == "--help" || word == "-h") {
+        std::cout << "usage: splash-update [PATH]\n"
+                     "Writes the 8-bit BMP at PATH, a path on the board's USB disk such as\n"
+                     "'\\usbdisk\\logo.bmp', as the boot splash picture of the board.\n"
+                     "Without PATH the update dialog opens (it needs a display).\n"
+                     "The board is the directory SPLASH_BOARD names, else\n"
+                     "${XDG_DATA_HOME:-$HOME/.local/share}/splash-update/board, created on first use.\n"
+                     "Exit status: 0 written, 1 the update failed, 2 the board or the display\n"
+                     "could not be used.\n";
+        return true;
+    }
+    if (word == "--version") {
+        std::cout << "splash-update " << splash::PROGRAM_VERSION << '\n';
+        return true;
+    }
+    return false;
+}
+
 
 int RunProgram(int argc, char** argv) {
+    if (AnswerHelpOrVersion(argc, argv)) return 0;
     const std::u16string commandLine = JoinedCommandLine(argc, argv);
     const bool headless = !commandLine.empty();
 

@@ -363,6 +363,17 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenBoard{"ImageOneByteShort", "", 1, "nand.img"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST(HeadlessUpdate, AnswersHelpAndVersionWithoutTouchingABoard) {
+    const ProgramResult help = RunProgram(SplashUpdateProgram(), {"--help"},
+                                          {{"SPLASH_BOARD", "/nonexistent/splash-board-dir"}});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("usage: splash-update [PATH]\n", 0), 0u) << help.out;
+    const ProgramResult version = RunProgram(SplashUpdateProgram(), {"--version"},
+                                             {{"SPLASH_BOARD", "/nonexistent/splash-board-dir"}});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "splash-update 1.0.0.1\n");
+}
+
 TEST(HeadlessUpdate, ABoardThatIsNotThereIsAnError) {
     const ProgramResult run =
         RunProgram(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"},
