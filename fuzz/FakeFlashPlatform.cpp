@@ -1,0 +1,351 @@
+#include "FakeFlashPlatform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "FuzzCheck.h"
+#include "flash/IoControlCodes.h"
+
+namespace splash::fuzz {
+
+namespace {
+
+constexpr std::uint32_t kRegionBytes = 0x8000000;
+constexpr std::uint32_t kSplashBytes = 0x200000;
+constexpr DWORD kNotSupported = 50;
+constexpr DWORD kNoMoreFiles = 18;
+constexpr std::uint8_t kPreparedInfo[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFC, 0xFF, 0xFF, 0xFF};
+constexpr std::uint8_t kBadMarkInfo[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF};
+
+std::uint32_t LoadWord(const void* from) {
+    std::uint32_t word;
+    std::memcpy(&word, from, sizeof word);
+    return word;
+}
+
+bool Same(const char16_t* a, const std::u16string& b) { return a != nullptr && std::u16string_view(a) == b; }
+
+bool StartsWith(const char16_t* text, std::u16string_view prefix) {
+    if (text == nullptr) return false;
+    const std::u16string_view view(text);
+    return view.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+FakeFlashPlatform::FakeFlashPlatform(FakeSetting setting) : setting_(std::move(setting)) {
+    switch (setting_.stores) {
+        case StoreList::UsbThenNand: stores_ = {{u"USBDISK", u"DSK2:"}, {u"NANDFS", u"DSK1:"}}; break;
+        case StoreList::NandOnly: stores_ = {{u"NANDFS", u"DSK1:"}}; break;
+        case StoreList::LowerCaseName: stores_ = {{u"nandfs", u"DSK1:"}}; break;
+        case StoreList::None: break;
+        case StoreList::LongerName: stores_ = {{u"NANDFS2", u"DSK1:"}}; break;
+        case StoreList::ShorterName: stores_ = {{u"NANDF", u"DSK1:"}}; break;
+        case StoreList::DeviceMissing: stores_ = {{u"NANDFS", u"DSK9:"}}; break;
+        case StoreList::TwoNand: stores_ = {{u"NANDFS", u"DSK1:"}, {u"NANDFS", u"DSK3:"}}; break;
+    }
+}
+
+FakeFlashPlatform::~FakeFlashPlatform() {
+    for (void* block : allocations_) std::free(block);
+}
+
+std::uint8_t FakeFlashPlatform::FileByte(std::uint32_t offset) const {
+    return static_cast<std::uint8_t>((offset * 131u + (offset >> 9) + setting_.fileSeed) & 0xFF);
+}
+
+const FakeBlock& FakeFlashPlatform::Block(std::uint32_t block) const {
+    return block < setting_.blocks.size() ? setting_.blocks[block] : setting_.rest;
+}
+
+bool FakeFlashPlatform::BlockOfSector(std::uint32_t sector, std::uint32_t& block) const {
+    const std::uint32_t perBlock = setting_.info.NbSectorPerBlock;
+    if (perBlock == 0 || sector % perBlock != 0) return false;
+    block = sector / perBlock;
+    return true;
+}
+
+BOOL FakeFlashPlatform::Fail(DWORD error) {
+    lastError_ = error;
+    return FALSE;
+}
+
+HANDLE FakeFlashPlatform::Add(Kind kind) {
+    const std::uintptr_t value = nextHandle_;
+    nextHandle_ += 4;
+    handles_.emplace(value, Object{kind});
+    return HANDLE{value};
+}
+
+FakeFlashPlatform::Object* FakeFlashPlatform::Find(HANDLE handle, Kind kind) {
+    const auto found = handles_.find(static_cast<std::uintptr_t>(handle));
+    return found != handles_.end() && found->second.kind == kind ? &found->second : nullptr;
+}
+
+// ---- the flash layer ----
+
+bool FakeFlashPlatform::Status(std::uint32_t block, std::uint32_t& status) {
+    if (block >= setting_.info.NbBlock || !Block(block).statusServed) return false;
+    status = Block(block).status;
+    return true;
+}
+
+bool FakeFlashPlatform::Erase(std::uint32_t block) {
+    const std::uint32_t blockBytes = setting_.info.NbBytePerBlock;
+    FUZZ_CHECK(blockBytes != 0, "an erase on a flash whose blocks hold no bytes");
+    FUZZ_CHECK(block >= kSplashBytes / blockBytes, "an erase below the splash area");
+    FUZZ_CHECK(block < kRegionBytes / blockBytes, "an erase past the reserved region");
+    std::uint32_t status = 0;
+    FUZZ_CHECK(Status(block, status) && status != BLOCK_STATUS_BAD, "an erase of a block the scan took for bad");
+    FUZZ_CHECK(!erasedAny_ || block > lastErased_, "blocks taken out of order, or one twice");
+    FUZZ_CHECK(!erasedAny_ || !lastEraseServed_ || lastErasedWritten_, "an erased block left unwritten");
+    erasedAny_ = true;
+    lastErased_ = block;
+    lastEraseServed_ = Block(block).eraseServed;
+    lastErasedWritten_ = false;
+    return lastEraseServed_;
+}
+
+bool FakeFlashPlatform::Write(const FlashRequest& request) {
+    const std::uint32_t perBlock = setting_.info.NbSectorPerBlock;
+    FUZZ_CHECK(erasedAny_, "a write before any erase");
+    FUZZ_CHECK(std::uint64_t{lastErased_} * perBlock == request.SectorAddr,
+               "a write elsewhere than at the first sector of the block just erased");
+    const std::byte* info = addresses_.Resolve(request.AuxBuffer, std::size_t{request.NbSector} * sizeof(SectorInfo));
+    FUZZ_CHECK(info != nullptr, "sector information not mapped for the sectors sent");
+
+    if (request.DataBuffer == 0) {
+        FUZZ_CHECK(!lastEraseServed_, "sector information alone (or data that could not be mapped) for a block that erased");
+        FUZZ_CHECK(request.NbSector == 1, "a bad mark over more than one sector");
+        FUZZ_CHECK(std::memcmp(info, kBadMarkInfo, sizeof kBadMarkInfo) == 0, "a bad mark that is not one");
+        return Block(lastErased_).writeServed;
+    }
+    FUZZ_CHECK(lastEraseServed_, "data written to a block that did not erase");
+    FUZZ_CHECK(!lastErasedWritten_, "a block written twice");
+    FUZZ_CHECK(request.NbSector == perBlock, "a block written in part");
+    for (std::uint32_t sector = 0; sector < request.NbSector; ++sector) {
+        FUZZ_CHECK(std::memcmp(info + sector * sizeof(SectorInfo), kPreparedInfo, sizeof kPreparedInfo) == 0,
+                   "a sector written without the prepared sector information");
+    }
+    lastErasedWritten_ = true;
+    const std::size_t bytes = std::size_t{request.NbSector} * setting_.info.NbBytePerSector;
+    const std::byte* data = addresses_.Resolve(request.DataBuffer, bytes);
+    if (data == nullptr || !Block(lastErased_).writeServed) return false;
+    // The flash layer reads every byte it was told of; a buffer shorter than
+    // that is read past here, where AddressSanitizer sees it.
+    const auto* first = reinterpret_cast<const std::uint8_t*>(data);
+    writtenData_.emplace_back(first, first + bytes);
+    return true;
+}
+
+BOOL FakeFlashPlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
+                                        DWORD* bytesReturned) {
+    ++flashRequests_;
+    FUZZ_CHECK(code == IOCTL_HAL_NAND_REQUEST && inSize == sizeof(FlashRequest) && in != nullptr,
+               "a kernel request other than a FlashRequest");
+    FUZZ_CHECK(out == nullptr && outSize == 0 && bytesReturned == nullptr, "a kernel request with an output");
+    if (!setting_.kernelRoute) return Fail(kNotSupported);
+    FlashRequest request;
+    std::memcpy(&request, in, sizeof request);
+    std::uint32_t block = 0;
+    switch (request.Opcode) {
+        case FLASH_OP_GET_INFO: {
+            std::byte* info = addresses_.Resolve(request.DataBuffer, sizeof(FlashInfo));
+            const std::byte* size = addresses_.Resolve(request.AuxBuffer, sizeof(std::uint32_t));
+            if (info == nullptr || size == nullptr || LoadWord(size) < sizeof(FlashInfo)) {
+                return Fail(ERROR_INVALID_PARAMETER);
+            }
+            std::memcpy(info, &setting_.info, sizeof(FlashInfo));
+            return TRUE;
+        }
+        case FLASH_OP_GET_BLOCK_STATUS: {
+            std::byte* word = addresses_.Resolve(request.DataBuffer, sizeof(std::uint32_t));
+            FUZZ_CHECK(word != nullptr && LoadWord(word) == 0, "a status word not mapped, or not cleared first");
+            std::uint32_t status = 0;
+            if (!BlockOfSector(request.SectorAddr, block) || !Status(block, status)) return Fail(ERROR_GEN_FAILURE);
+            std::memcpy(word, &status, sizeof status);
+            return TRUE;
+        }
+        case FLASH_OP_ERASE_BLOCK:
+            if (!BlockOfSector(request.SectorAddr, block)) return Fail(ERROR_INVALID_PARAMETER);
+            return Erase(block) ? TRUE : Fail(ERROR_GEN_FAILURE);
+        case FLASH_OP_WRITE_SECTOR:
+            return Write(request) ? TRUE : Fail(ERROR_WRITE_FAULT);
+        default:
+            FUZZ_CHECK(false, "a kernel request with an unknown opcode");
+    }
+    return FALSE;
+}
+
+BOOL FakeFlashPlatform::DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out,
+                                        DWORD outSize, DWORD* bytesReturned, void* overlapped) {
+    ++flashRequests_;
+    FUZZ_CHECK(bytesReturned == nullptr && overlapped == nullptr, "a driver request with a count or overlap");
+    FUZZ_CHECK(Find(device, Kind::Driver) != nullptr, "a driver request on a handle that is no open driver");
+    switch (code) {
+        case IOCTL_NAND_GET_INFO:
+            FUZZ_CHECK(in == nullptr && inSize == 0 && out != nullptr && outSize == sizeof(FlashInfo),
+                       "a geometry request of the wrong shape");
+            if (setting_.driverInfoError != 0) return Fail(setting_.driverInfoError);
+            std::memcpy(out, &setting_.info, sizeof(FlashInfo));
+            return TRUE;
+        case IOCTL_NAND_GET_BLOCK_STATUS: {
+            FUZZ_CHECK(in != nullptr && inSize == 4 && out != nullptr && outSize == 4,
+                       "a status request of the wrong shape");
+            FUZZ_CHECK(LoadWord(out) == 0, "a status word not cleared first");
+            std::uint32_t status = 0;
+            if (!Status(LoadWord(in), status)) return Fail(ERROR_GEN_FAILURE);
+            std::memcpy(out, &status, sizeof status);
+            return TRUE;
+        }
+        case IOCTL_NAND_ERASE_BLOCK:
+            FUZZ_CHECK(in != nullptr && inSize == 4 && out == nullptr && outSize == 0,
+                       "an erase request of the wrong shape");
+            return Erase(LoadWord(in)) ? TRUE : Fail(ERROR_GEN_FAILURE);
+        case IOCTL_NAND_WRITE_SECTOR: {
+            FUZZ_CHECK(in != nullptr && inSize == sizeof(FlashRequest) && out == nullptr && outSize == 0,
+                       "a write request of the wrong shape");
+            FlashRequest request;
+            std::memcpy(&request, in, sizeof request);
+            FUZZ_CHECK(request.Opcode == FLASH_OP_WRITE_SECTOR, "a write request without its opcode");
+            return Write(request) ? TRUE : Fail(ERROR_WRITE_FAULT);
+        }
+        default:
+            FUZZ_CHECK(false, "a driver request with an unknown code");
+    }
+    return FALSE;
+}
+
+// ---- stores and files ----
+
+void FakeFlashPlatform::FillStore(std::size_t index, STOREINFO* info) const {
+    const Store& store = stores_[index];
+    std::fill(std::begin(info->szDeviceName), std::end(info->szDeviceName), u'\0');
+    std::fill(std::begin(info->szStoreName), std::end(info->szStoreName), u'\0');
+    std::copy(store.device.begin(), store.device.end(), info->szDeviceName);
+    std::copy(store.name.begin(), store.name.end(), info->szStoreName);
+}
+
+HANDLE FakeFlashPlatform::FindFirstStore(STOREINFO* info) {
+    FUZZ_CHECK(info != nullptr && info->cbSize == sizeof(STOREINFO), "a store search without the record's size");
+    if (stores_.empty()) {
+        lastError_ = kNoMoreFiles;
+        return INVALID_HANDLE_VALUE;
+    }
+    const HANDLE search = Add(Kind::Search);
+    Find(search, Kind::Search)->position = 1;
+    FillStore(0, info);
+    return search;
+}
+
+BOOL FakeFlashPlatform::FindNextStore(HANDLE search, STOREINFO* info) {
+    Object* object = Find(search, Kind::Search);
+    FUZZ_CHECK(object != nullptr && info != nullptr, "a store search continued on no search");
+    if (object->position >= stores_.size()) return Fail(kNoMoreFiles);
+    FillStore(object->position++, info);
+    return TRUE;
+}
+
+HANDLE FakeFlashPlatform::OpenStore(const char16_t* deviceName) {
+    for (const Store& store : stores_) {
+        if (Same(deviceName, store.device)) return Add(Kind::Store);
+    }
+    lastError_ = ERROR_FILE_NOT_FOUND;
+    return INVALID_HANDLE_VALUE;
+}
+
+HANDLE FakeFlashPlatform::CreateFileW(const char16_t* name, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) {
+    if (setting_.driverOpens && (Same(name, u"DSK1:") || Same(name, u"DSK3:"))) return Add(Kind::Driver);
+    if (setting_.fileOpens && StartsWith(name, u"\\usbdisk\\")) return Add(Kind::File);
+    lastError_ = ERROR_FILE_NOT_FOUND;
+    return INVALID_HANDLE_VALUE;
+}
+
+BOOL FakeFlashPlatform::ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void* overlapped) {
+    FUZZ_CHECK(overlapped == nullptr && bytesRead != nullptr, "a read without its count, or overlapped");
+    *bytesRead = 0;
+    Object* object = Find(file, Kind::File);
+    FUZZ_CHECK(object != nullptr, "a read of a handle that is no open file");
+    FUZZ_CHECK(buffer != nullptr || bytesToRead == 0, "a read into no buffer");
+    const std::uint64_t position = object->position;
+    std::uint64_t end = std::min<std::uint64_t>(position + bytesToRead, setting_.fileSize);
+    end = std::min<std::uint64_t>(end, std::max<std::uint64_t>(position, setting_.readsUntil));
+    const auto delivered = static_cast<DWORD>(end - position);
+    if (delivered < bytesToRead && setting_.shortReadFails) return Fail(ERROR_READ_FAULT);
+    auto* into = static_cast<std::uint8_t*>(buffer);
+    for (DWORD i = 0; i < delivered; ++i) into[i] = FileByte(static_cast<std::uint32_t>(position + i));
+    object->position = static_cast<std::size_t>(end);
+    *bytesRead = delivered;
+    return TRUE;
+}
+
+DWORD FakeFlashPlatform::GetFileSize(HANDLE file, DWORD* sizeHigh) {
+    FUZZ_CHECK(Find(file, Kind::File) != nullptr, "the size of a handle that is no open file");
+    if (setting_.sizeFails) {
+        lastError_ = ERROR_GEN_FAILURE;
+        return INVALID_FILE_SIZE;
+    }
+    lastError_ = NO_ERROR;
+    if (sizeHigh != nullptr) *sizeHigh = 0;
+    return setting_.fileSize;
+}
+
+BOOL FakeFlashPlatform::CloseHandle(HANDLE handle) {
+    FUZZ_CHECK(handles_.erase(static_cast<std::uintptr_t>(handle)) == 1, "a handle closed that is not open");
+    return TRUE;
+}
+
+// ---- registry, console, memory ----
+
+LONG FakeFlashPlatform::RegOpenKeyExW(HKEY, const char16_t*, DWORD, REGSAM, HKEY*) {
+    return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+}
+
+LONG FakeFlashPlatform::RegCreateKeyExW(HKEY, const char16_t* subKey, DWORD, char16_t*, DWORD, REGSAM, void*,
+                                        HKEY* result, DWORD* disposition) {
+    FUZZ_CHECK(subKey != nullptr && result != nullptr, "a key created without a name or a place for it");
+    const std::uintptr_t key = nextKey_++;
+    keys_.insert(key);
+    *result = HKEY{key};
+    if (disposition != nullptr) *disposition = REG_CREATED_NEW_KEY;
+    return ERROR_SUCCESS;
+}
+
+LONG FakeFlashPlatform::RegSetValueExW(HKEY key, const char16_t* valueName, DWORD, DWORD, const BYTE* data,
+                                       DWORD) {
+    FUZZ_CHECK(keys_.count(static_cast<std::uintptr_t>(key)) == 1, "a value set on a key that is not open");
+    FUZZ_CHECK(valueName != nullptr && data != nullptr, "a value without a name or data");
+    return ERROR_SUCCESS;
+}
+
+LONG FakeFlashPlatform::RegCloseKey(HKEY key) {
+    FUZZ_CHECK(keys_.erase(static_cast<std::uintptr_t>(key)) == 1, "a key closed that is not open");
+    return ERROR_SUCCESS;
+}
+
+void FakeFlashPlatform::WriteConsole(std::u16string_view text) {
+    // Enough to judge a run by; a scan of many bad blocks says more.
+    if (console_.size() < (1u << 20)) console_.append(text);
+}
+
+void* FakeFlashPlatform::Allocate(std::size_t bytes) {
+    ++allocationCount_;
+    if (allocationCount_ == setting_.failAllocation || bytes > setting_.largestAllocation) return nullptr;
+    void* block = std::malloc(bytes == 0 ? 1 : bytes);
+    if (block != nullptr) allocations_.insert(block);
+    return block;
+}
+
+void FakeFlashPlatform::Release(void* block) {
+    FUZZ_CHECK(allocations_.erase(block) == 1, "a block released that was not allocated, or twice");
+    std::free(block);
+}
+
+TargetAddress FakeFlashPlatform::MapTargetBuffer(const void* buffer, std::size_t bytes) {
+    return addresses_.Map(buffer, bytes);
+}
+
+void FakeFlashPlatform::UnmapTargetBuffer(TargetAddress address) { addresses_.Unmap(address); }
+
+}  // namespace splash::fuzz

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (build/fuzz) and runs each for
+# SECONDS (default 20) from a copy of its corpus in fuzz/corpus/, so that a
+# run never changes the committed corpus. Stops with an error at the first
+# crash, sanitizer report, broken property or hang; the input that did it is
+# kept in build/fuzz/artifacts/.
+#
+#   scripts/fuzz.sh [SECONDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-20}
+build=build/fuzz
+targets=(fuzz_update_run fuzz_board_config fuzz_registry fuzz_bmp_header)
+
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DSPLASH_FUZZ=ON -DSPLASH_BUILD_TESTS=OFF \
+  -DSPLASH_WITH_QT=OFF -DSPLASH_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j 2 --target "${targets[@]}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$build/artifacts"
+summary=()
+for target in "${targets[@]}"; do
+  cp -r "fuzz/corpus/$target" "$work/$target"
+  echo "== $target: ${seconds} s from $(ls "$work/$target" | wc -l) corpus files" >&2
+  # -timeout: one input running this long counts as a hang.
+  if ! "$build/bin/$target" "$work/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+       -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" >"$work/$target.log" 2>&1; then
+    tail -n 40 "$work/$target.log" >&2
+    echo "fuzz.sh: $target failed; the input is in $build/artifacts/" >&2
+    exit 1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log")
+  coverage=$(grep -o 'cov: [0-9]*' "$work/$target.log" | tail -n 1 | cut -d' ' -f2)
+  summary+=("$target: $runs executions, coverage $coverage edges, corpus grew to $(ls "$work/$target" | wc -l) inputs")
+done
+printf '%s\n' "${summary[@]}"

@@ -1,0 +1,66 @@
+// One randomised board and update: geometry, route, the faults laid into
+// the image and into board.json, old contents, and the picture's size.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Rng.h"
+#include "TestBoard.h"
+#include "board/BoardConfig.h"
+
+namespace splash::reliability {
+
+// A factory bad-block mark: the first sector's BadBlock byte, not 0xFF.
+struct FactoryMark {
+    std::uint32_t block;
+    std::uint8_t value;
+};
+
+// Which picture size a case asks for; the bytes follow from the block size
+// and from the room the board leaves.
+enum class SizeKind {
+    Empty,
+    OneByte,
+    BlockLessOne,
+    Block,
+    BlockPlusOne,
+    SeveralBlocks,
+    RoomExactly,
+    RoomPlusOne,
+};
+inline constexpr int kSizeKinds = 8;
+const char* SizeKindName(SizeKind kind);
+
+struct BoardCase {
+    board::BoardConfig config;            // geometry, route and the fault lists
+    std::vector<FactoryMark> factoryBad;  // marks laid into the image
+    std::vector<std::uint32_t> oldContent;  // blocks holding bytes of an earlier life
+    std::uint64_t contentSeed = 0;        // for the old contents and the picture
+    SizeKind sizeKind = SizeKind::Empty;
+    std::uint32_t severalBlocks = 2;      // for SeveralBlocks: whole blocks before the tail
+    std::uint32_t severalTail = 0;        // and the bytes after them
+
+    testing::TestGeometry Geometry() const;
+    std::string Describe() const;
+};
+
+// A case drawn from `rng`: the geometries of the boards the tool meets,
+// flashes both smaller and larger than the reserved region, and faults
+// gathered around the splash area where they change the outcome.
+BoardCase RandomCase(Rng& rng);
+
+// Lays the case's board down in `dir`: board.json and an erased nand.img by
+// the board's own CreateBoard, then the old contents and factory marks
+// written into the image directly.
+void LayDownBoard(const BoardCase& boardCase, const std::filesystem::path& dir);
+
+// The picture's size for the case, given the room the board leaves.
+std::uint64_t PictureSize(const BoardCase& boardCase, std::uint64_t room);
+
+// The picture's bytes: they depend on the case's seed alone.
+std::vector<std::uint8_t> PictureBytes(const BoardCase& boardCase, std::uint64_t size);
+
+}  // namespace splash::reliability

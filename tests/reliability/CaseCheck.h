@@ -1,0 +1,44 @@
+// Runs one board case through the real system and holds every byte and
+// every message against the layout model.
+#pragma once
+
+#include <filesystem>
+
+#include "BoardCase.h"
+#include "LayoutModel.h"
+
+namespace splash::reliability {
+
+struct CaseReport {
+    Plan plan;
+    bool flashCoversRegion = false;  // the flash is at least as large as the reserved region
+    bool bootLoaderRead = false;     // a written picture was read back as the boot loader does
+    // The boot loader reads other blocks than the writer filled: a block the
+    // scan could not read the status of, or an erase-failed block that took
+    // no bad mark, lies on its way.
+    bool bootLoaderDiverges = false;
+    // Which of the two: an erase-failed block that refused its bad mark, or
+    // a block whose status the scan could not read, before the last piece.
+    bool unmarkedBlockOnTheWay = false;
+    bool unreadStatusOnTheWay = false;
+};
+
+// Lays the board down in `dir` (which must not exist yet), runs the update
+// and checks it with gtest assertions; `report` says what the case came to.
+void CheckCase(const BoardCase& boardCase, const std::filesystem::path& dir, CaseReport& report);
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDirectory {
+public:
+    TempDirectory();
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace splash::reliability

@@ -1,0 +1,26 @@
+// One headless update run inside the test process, through the real system:
+// the board's platform, the update dialog with the window-less window, and
+// the dialog's own start-up, which runs the update for its command line.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/PlatformTypes.h"
+
+namespace splash::reliability {
+
+struct UpdateRun {
+    int exitCode = -1;            // the quit request's: 0 written, 1 failed
+    std::string console;          // every message, as the console received it
+    std::vector<DWORD> sleeps;    // the waits the system asked for
+    std::size_t openHandles = 0;  // left open on the board when the dialog ended
+    std::size_t openKeys = 0;
+    std::size_t liveMappings = 0;
+};
+
+UpdateRun RunUpdateInProcess(const std::filesystem::path& boardDir, const std::u16string& commandLine);
+
+}  // namespace splash::reliability

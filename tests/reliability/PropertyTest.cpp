@@ -1,0 +1,215 @@
+// Updates on randomised boards, run in-process through the real system and
+// judged by an independent model of the flash layout: the update succeeds
+// exactly when the picture fits in what the flash can take, the boot loader
+// then reads the picture back, and no byte the update had no business with
+// changes, whether it succeeded or not.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "CaseCheck.h"
+
+namespace splash::reliability {
+namespace {
+
+constexpr std::uint64_t kDefaultSeed = 20240611;
+constexpr std::uint64_t kDefaultCases = 300;
+
+std::uint64_t EnvNumber(const char* name, std::uint64_t fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return fallback;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 0);
+    if (*end != '\0') throw std::invalid_argument(std::string(name) + " is not a number: " + text);
+    return value;
+}
+
+struct Tally {
+    std::array<int, kOutcomes> outcomes{};
+    std::array<int, kSizeKinds> sizes{};
+    int driverRoute = 0;
+    int coversRegion = 0;
+    int eraseFailuresSteppedOver = 0;
+    int writeFailures = 0;
+    int bootLoaderReads = 0;
+    int bootLoaderDivergences = 0;
+    int unmarkedBlocks = 0;
+    int unreadStatuses = 0;
+
+    void Add(const BoardCase& boardCase, const CaseReport& report) {
+        ++outcomes[static_cast<std::size_t>(report.plan.outcome)];
+        ++sizes[static_cast<std::size_t>(boardCase.sizeKind)];
+        driverRoute += boardCase.config.kernel_route ? 0 : 1;
+        coversRegion += report.flashCoversRegion ? 1 : 0;
+        for (const Step& step : report.plan.steps) {
+            eraseFailuresSteppedOver += step.kind == Step::Kind::EraseFailed ? 1 : 0;
+            writeFailures += step.kind == Step::Kind::WriteFailed ? 1 : 0;
+        }
+        bootLoaderReads += report.bootLoaderRead ? 1 : 0;
+        bootLoaderDivergences += report.bootLoaderDiverges ? 1 : 0;
+        unmarkedBlocks += report.unmarkedBlockOnTheWay ? 1 : 0;
+        unreadStatuses += report.unreadStatusOnTheWay ? 1 : 0;
+    }
+
+    void Print(std::ostream& out, std::uint64_t run) const {
+        out << "[property] " << run << " cases run\n[property] outcomes:";
+        for (int i = 0; i < kOutcomes; ++i) out << " " << OutcomeName(static_cast<Outcome>(i)) << " " << outcomes[static_cast<std::size_t>(i)] << ";";
+        out << "\n[property] picture sizes:";
+        for (int i = 0; i < kSizeKinds; ++i) out << " " << SizeKindName(static_cast<SizeKind>(i)) << " " << sizes[static_cast<std::size_t>(i)] << ";";
+        out << "\n[property] driver route " << driverRoute << ", flash at least the reserved region " << coversRegion
+            << ", erase failures stepped over " << eraseFailuresSteppedOver << ", write failures " << writeFailures
+            << "\n[property] boot loader read-backs " << bootLoaderReads << ", of which the boot loader reads other blocks than the writer filled: "
+            << bootLoaderDivergences << " (an erase-failed block without its bad mark: " << unmarkedBlocks
+            << ", a block whose status could not be read: " << unreadStatuses << ")\n";
+    }
+};
+
+TEST(RandomBoards, UpdateSucceedsExactlyWhenThePictureFits) {
+    const std::uint64_t seed = EnvNumber("SPLASH_PROPERTY_SEED", kDefaultSeed);
+    const std::uint64_t cases = EnvNumber("SPLASH_PROPERTY_CASES", kDefaultCases);
+    std::cout << "[property] seed " << seed << ", " << cases << " cases (SPLASH_PROPERTY_SEED, SPLASH_PROPERTY_CASES)\n";
+
+    const TempDirectory root;
+    Tally tally;
+    std::uint64_t run = 0;
+    for (; run < cases && !HasFailure(); ++run) {
+        // Each case has a seed of its own, so one failing case is repeated alone.
+        Rng rng(seed + run);
+        const BoardCase boardCase = RandomCase(rng);
+        SCOPED_TRACE("case " + std::to_string(run) + ": SPLASH_PROPERTY_SEED=" + std::to_string(seed + run) +
+                     " SPLASH_PROPERTY_CASES=1 repeats it");
+        const std::filesystem::path dir = root.path() / ("case-" + std::to_string(run));
+        CaseReport report;
+        CheckCase(boardCase, dir, report);
+        std::filesystem::remove_all(dir);
+        tally.Add(boardCase, report);
+    }
+    tally.Print(std::cout, run);
+}
+
+// Boards picked by hand, each with the outcome and the piece blocks worked
+// out on paper, so that the model itself is held to the layout rules.
+struct FixedCase {
+    const char* name;
+    BoardCase boardCase;
+    Outcome outcome;
+    std::vector<std::uint32_t> pieceBlocks;
+    bool bootLoaderDiverges;
+};
+
+// 128 KiB blocks: the reserved region is blocks 0 to 1023 and the splash
+// starts at logical block 16.
+BoardCase Board(std::uint32_t blocks, std::vector<std::uint32_t> factoryBad, SizeKind size,
+                std::uint32_t severalBlocks = 2, std::uint32_t severalTail = 0) {
+    BoardCase boardCase;
+    boardCase.config.flash = {2, blocks, 64, 2048, 64};
+    for (std::uint32_t block : factoryBad) boardCase.factoryBad.push_back({block, 0x00});
+    boardCase.sizeKind = size;
+    boardCase.severalBlocks = severalBlocks;
+    boardCase.severalTail = severalTail;
+    boardCase.contentSeed = 0x5EED0000u + blocks;
+    return boardCase;
+}
+
+BoardCase WithFaults(BoardCase boardCase, std::vector<std::uint32_t> eraseFail, std::vector<std::uint32_t> writeFail,
+                     std::vector<std::uint32_t> statusFail = {}) {
+    boardCase.config.faults = {std::move(eraseFail), std::move(writeFail), std::move(statusFail)};
+    return boardCase;
+}
+
+BoardCase OnDriverRoute(BoardCase boardCase) {
+    boardCase.config.kernel_route = false;
+    return boardCase;
+}
+
+BoardCase WithOldContent(BoardCase boardCase, std::vector<std::uint32_t> blocks) {
+    boardCase.oldContent = std::move(blocks);
+    return boardCase;
+}
+
+std::vector<std::uint32_t> Range(std::uint32_t first, std::uint32_t end, std::vector<std::uint32_t> skip = {}) {
+    std::vector<std::uint32_t> blocks;
+    for (std::uint32_t b = first; b < end; ++b) {
+        if (std::find(skip.begin(), skip.end(), b) == skip.end()) blocks.push_back(b);
+    }
+    return blocks;
+}
+
+BoardCase LargeFlash() {
+    // 512 KiB blocks: 256 reserved blocks, the splash at block 4; one block
+    // past the reserved region, and an image of over 128 MiB.
+    BoardCase boardCase;
+    boardCase.config.flash = {2, 257, 128, 4096, 128};
+    boardCase.factoryBad = {{100, 0x00}, {2, 0x7F}};
+    boardCase.sizeKind = SizeKind::RoomExactly;
+    boardCase.contentSeed = 0x1A26E;
+    return boardCase;
+}
+
+void PrintTo(const FixedCase& fixed, std::ostream* out) { *out << fixed.name; }
+
+class FixedBoards : public ::testing::TestWithParam<FixedCase> {};
+
+TEST_P(FixedBoards, MatchTheLayoutWorkedOutByHand) {
+    const FixedCase& fixed = GetParam();
+    const TempDirectory root;
+    CaseReport report;
+    CheckCase(fixed.boardCase, root.path() / "board", report);
+    EXPECT_EQ(report.plan.outcome, fixed.outcome) << OutcomeName(report.plan.outcome);
+    EXPECT_EQ(report.plan.pieceBlocks, fixed.pieceBlocks);
+    EXPECT_EQ(report.bootLoaderDiverges, fixed.bootLoaderDiverges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, FixedBoards,
+    ::testing::Values(
+        FixedCase{"EraseFailureAtTheStartMovesToTheNextBlock",
+                  WithOldContent(WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 3), {16}, {}), {15, 16, 17, 20}),
+                  Outcome::Written, {17, 18, 19}, false},
+        FixedCase{"TheSameOnTheDriverRoute",
+                  OnDriverRoute(WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 3), {16}, {})),
+                  Outcome::Written, {17, 18, 19}, false},
+        FixedCase{"BadBlocksBelowTheStartShiftIt", Board(40, {3, 10, 18}, SizeKind::BlockPlusOne),
+                  Outcome::Written, {19, 20}, false},
+        // Two bad blocks at or below logical block 16, the start itself one of them.
+        FixedCase{"BadLogicalStartCountsAsBelowIt", Board(40, {5, 16}, SizeKind::OneByte), Outcome::Written,
+                  {18}, false},
+        FixedCase{"ShiftedStartIsNotTheGoodBlockOfThatRank", Board(40, {0, 1, 3, 17}, SizeKind::OneByte),
+                  Outcome::Written, {19}, false},
+        FixedCase{"ErasureFailuresInARowAndAFactoryBadBlock",
+                  WithFaults(Board(40, {18}, SizeKind::SeveralBlocks, 2), {16, 17}, {}), Outcome::Written, {19, 20},
+                  false},
+        FixedCase{"FlashEndingBeforeTheSplashHasNoStart", Board(12, {}, SizeKind::Block),
+                  Outcome::StartUnmapped, {}, false},
+        FixedCase{"RoomPlusOneIsRefusedUntouched", WithOldContent(Board(30, {20}, SizeKind::RoomPlusOne), {16, 17}),
+                  Outcome::TooLarge, {}, false},
+        FixedCase{"RoomExactlyFillsTheFlashToItsEnd", Board(30, {20}, SizeKind::RoomExactly), Outcome::Written,
+                  Range(16, 30, {20}), false},
+        FixedCase{"OneBlockNeedsNoBlockAfterIt", Board(17, {}, SizeKind::Block), Outcome::Written, {16}, false},
+        FixedCase{"EmptyPictureWritesNothing", WithOldContent(Board(20, {}, SizeKind::Empty), {16}),
+                  Outcome::Written, {}, false},
+        FixedCase{"EraseFailureEatsTheLastBlockOfRoom",
+                  WithFaults(Board(30, {}, SizeKind::RoomExactly), {25}, {}), Outcome::RanOut,
+                  Range(16, 30, {25}), false},
+        FixedCase{"WriteFailureStopsAfterTheErase",
+                  WithOldContent(WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 3), {}, {17}), {17}),
+                  Outcome::WriteFailed, {16}, false},
+        // The scan cannot read block 17's status and takes it for bad; the
+        // boot loader reads its bytes and takes it for good.
+        FixedCase{"StatusFailureHidesABlockFromTheWriterOnly",
+                  WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 3), {}, {}, {17}), Outcome::Written,
+                  {16, 18, 19}, true},
+        // Block 16 neither erases nor takes its bad mark.
+        FixedCase{"EraseFailedBlockThatRefusesItsMark",
+                  WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 2), {16}, {16}), Outcome::Written, {17, 18},
+                  true},
+        FixedCase{"FlashLargerThanTheRegionFilledToTheRegionsEnd", LargeFlash(), Outcome::Written,
+                  Range(5, 256, {100}), false}),
+    [](const ::testing::TestParamInfo<FixedCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace splash::reliability
