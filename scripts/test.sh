@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test: the normal build,
 # the AddressSanitizer + UndefinedBehaviorSanitizer build, and the 32-bit ARM
-# build under emulation; then the end-to-end tests once more under valgrind.
+# build under emulation; then the end-to-end tests once more under valgrind,
+# and each fuzzer briefly from its committed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +19,6 @@ done
 echo "== end-to-end tests with every program under valgrind memcheck" >&2
 SPLASH_TEST_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect" \
   build/bin/e2e_tests --gtest_brief=1
+
+echo "== fuzzers, briefly, from the committed corpora" >&2
+scripts/fuzz.sh "${FUZZ_SECONDS:-15}"
