@@ -8,36 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 
-extern char** environ;
+#include "ChildProcess.h"
 
 namespace splash::testing {
 
 namespace {
-
-std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& changes) {
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (changes.count(text.substr(0, text.find('='))) == 0) result.push_back(text);
-    }
-    for (const auto& [name, value] : changes) {
-        if (!value.empty()) result.push_back(name + "=" + value);
-    }
-    return result;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (std::string& s : strings) pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 class Inotify {
 public:
@@ -74,17 +52,7 @@ private:
 KilledRun RunAndKillAfterWrites(const std::string& program, const std::vector<std::string>& args,
                                 const std::map<std::string, std::string>& env,
                                 const std::filesystem::path& watched, int writes) {
-    std::vector<std::string> argv{program};
-#ifdef SPLASH_TEST_EMULATOR
-    if (std::strlen(SPLASH_TEST_EMULATOR) > 0) argv.insert(argv.begin(), SPLASH_TEST_EMULATOR);
-#endif
-    // Under the same checker as every other program of the tests, when one is named.
-    if (const char* wrapper = std::getenv("SPLASH_TEST_WRAPPER")) {
-        std::istringstream words(wrapper);
-        const std::vector<std::string> prefix{std::istream_iterator<std::string>(words), {}};
-        argv.insert(argv.begin(), prefix.begin(), prefix.end());
-    }
-    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> argv = ProgramArgv(program, args);
     std::vector<std::string> envp = ChildEnvironment(env);
 
     // Watching starts before the program does, so that no write goes unseen.
@@ -95,8 +63,8 @@ KilledRun RunAndKillAfterWrites(const std::string& program, const std::vector<st
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    auto argvPtrs = Pointers(argv);
-    auto envPtrs = Pointers(envp);
+    auto argvPtrs = CStringPointers(argv);
+    auto envPtrs = CStringPointers(envp);
     const int spawned = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argvPtrs.data(), envPtrs.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(spawned));

@@ -7,55 +7,16 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdlib>
-#include <iterator>
-#include <sstream>
 #include <cstring>
 #include <stdexcept>
 
-extern char** environ;
+#include "ChildProcess.h"
 
 namespace splash::testing {
 
-namespace {
-
-// The environment of the child: ours, with `changes` applied.
-std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& changes) {
-    std::vector<std::string> result;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        const std::string name = text.substr(0, text.find('='));
-        if (changes.count(name) == 0) result.push_back(text);
-    }
-    for (const auto& [name, value] : changes) {
-        if (!value.empty()) result.push_back(name + "=" + value);
-    }
-    return result;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (std::string& s : strings) pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-}  // namespace
-
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env) {
-    std::vector<std::string> argv{program};
-    // A cross-built program runs through the emulator that CMake names.
-#ifdef SPLASH_TEST_EMULATOR
-    if (std::strlen(SPLASH_TEST_EMULATOR) > 0) argv.insert(argv.begin(), SPLASH_TEST_EMULATOR);
-#endif
-    // SPLASH_TEST_WRAPPER runs every program under a checker, e.g. valgrind.
-    if (const char* wrapper = std::getenv("SPLASH_TEST_WRAPPER")) {
-        std::istringstream words(wrapper);
-        std::vector<std::string> prefix{std::istream_iterator<std::string>(words), {}};
-        argv.insert(argv.begin(), prefix.begin(), prefix.end());
-    }
-    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> argv = ProgramArgv(program, args);
     std::vector<std::string> envp = ChildEnvironment(env);
 
     int outPipe[2], errPipe[2];
@@ -69,8 +30,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
 
     pid_t pid = 0;
-    auto argvPtrs = Pointers(argv);
-    auto envPtrs = Pointers(envp);
+    auto argvPtrs = CStringPointers(argv);
+    auto envPtrs = CStringPointers(envp);
     const int spawned =
         posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argvPtrs.data(), envPtrs.data());
     posix_spawn_file_actions_destroy(&actions);

@@ -1,0 +1,46 @@
+#include "ChildProcess.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <sstream>
+
+extern char** environ;
+
+namespace splash::testing {
+
+std::vector<std::string> ProgramArgv(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{program};
+    // A cross-built program runs through the emulator that CMake names.
+#ifdef SPLASH_TEST_EMULATOR
+    if (std::strlen(SPLASH_TEST_EMULATOR) > 0) argv.insert(argv.begin(), SPLASH_TEST_EMULATOR);
+#endif
+    if (const char* wrapper = std::getenv("SPLASH_TEST_WRAPPER")) {
+        std::istringstream words(wrapper);
+        const std::vector<std::string> prefix{std::istream_iterator<std::string>(words), {}};
+        argv.insert(argv.begin(), prefix.begin(), prefix.end());
+    }
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& changes) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (changes.count(text.substr(0, text.find('='))) == 0) result.push_back(text);
+    }
+    for (const auto& [name, value] : changes) {
+        if (!value.empty()) result.push_back(name + "=" + value);
+    }
+    return result;
+}
+
+std::vector<char*> CStringPointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace splash::testing
