@@ -1,4 +1,4 @@
-// A dialog on the fake board, run modally with test steps inside its loop.
+// A dialog on the scripted platform, run modally with test steps inside its loop.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "FakeBoardPlatform.h"
+#include "FakePlatform.h"
 #include "app/Resources.h"
 #include "gui/QtDialogWindow.h"
 #include "gui/QtLogEditControl.h"
@@ -45,7 +45,7 @@ protected:
     void TypePath(const QString& text);
     void Click(int buttonId);
 
-    FakeBoardPlatform board;
+    splash::testing::FakePlatform board;
     QtDialogWindow window{kUsbDiskDirectory};
 };
 

@@ -33,22 +33,23 @@ constexpr char16_t kWrittenMessages[] =
 
 class DialogUpdateTest : public DialogFixture {
 protected:
-    void SetUp() override { board.AddFile(u"\\usbdisk\\logo.bmp", Picture()); }
+    void SetUp() override { board.PutFile(u"\\usbdisk\\logo.bmp", Picture()); }
 
     // The splash area starts at logical block 16; block 16 is good, so it is written there.
     void ExpectPictureOnFlash() {
         const std::vector<std::uint8_t> picture = Picture();
         const std::uint32_t firstSector = 16 * 64;
-        std::vector<std::uint8_t> first = board.SectorData(firstSector);
+        std::vector<std::uint8_t> first = board.flash.SectorData(firstSector);
         ASSERT_EQ(first.size(), 2048u);
         std::vector<std::uint8_t> expected(2048, 0xFF);
         std::copy(picture.begin(), picture.end(), expected.begin());
         EXPECT_EQ(first, expected);
-        const std::vector<std::uint8_t> spare{0xFF, 0xFF, 0xFF, 0xFF, 0xFC, 0xFF, 0xFF, 0xFF};
+        const splash::testing::FakeFlash::InfoBytes spare{0xFF, 0xFF, 0xFF, 0xFF,
+                                                          0xFC, 0xFF, 0xFF, 0xFF};
         for (std::uint32_t s = firstSector; s < firstSector + 64; ++s) {
-            EXPECT_EQ(board.SectorSpare(s), spare) << "sector " << s;
+            EXPECT_EQ(board.flash.SectorInfoBytes(s), spare) << "sector " << s;
         }
-        EXPECT_EQ(board.SectorData(firstSector + 63), std::vector<std::uint8_t>(2048, 0xFF));
+        EXPECT_EQ(board.flash.SectorData(firstSector + 63), std::vector<std::uint8_t>(2048, 0xFF));
     }
 };
 
@@ -70,7 +71,7 @@ TEST_F(DialogUpdateTest, TypedPathIsWrittenAndEveryMessageShown) {
         EXPECT_EQ(PathBox()->text(), QStringLiteral("\\USBDisk\\Logo.BMP"));
         EXPECT_FALSE(window.updateRunning());
     });
-    ASSERT_EQ(board.openedFiles(), std::vector<std::u16string>{u"\\usbdisk\\logo.bmp"});
+    ASSERT_EQ(board.createFileNames, std::vector<std::u16string>{u"\\usbdisk\\logo.bmp"});
     ExpectPictureOnFlash();
 }
 
@@ -79,7 +80,7 @@ TEST_F(DialogUpdateTest, EmptyBoxAsksForAPath) {
         Click(IDC_BUTTON_UPDATE);
         EXPECT_EQ(LogText(), std::u16string(kUsageNote) + kBadParameter);
     });
-    EXPECT_TRUE(board.openedFiles().empty());
+    EXPECT_TRUE(board.createFileNames.empty());
 }
 
 TEST_F(DialogUpdateTest, TwoUpdatesAppend) {
@@ -89,8 +90,8 @@ TEST_F(DialogUpdateTest, TwoUpdatesAppend) {
         Click(IDC_BUTTON_UPDATE);
         EXPECT_EQ(LogText(), std::u16string(kUsageNote) + kWrittenMessages + kWrittenMessages);
     });
-    EXPECT_EQ(board.openedFiles().size(), 2u);
-    EXPECT_EQ(board.erases(), 2);
+    EXPECT_EQ(board.createFileNames.size(), 2u);
+    EXPECT_EQ(board.flash.erased.size(), 2u);
     ExpectPictureOnFlash();
 }
 
@@ -113,7 +114,7 @@ TEST_F(DialogUpdateTest, OnlyTheFirst259TypedCharactersReachTheRun) {
         ASSERT_GE(log.size(), expectedEnd.size());
         EXPECT_EQ(log.substr(log.size() - expectedEnd.size()), expectedEnd);
     });
-    EXPECT_EQ(board.openedFiles(), std::vector<std::u16string>{first259.toStdU16String()});
+    EXPECT_EQ(board.createFileNames, std::vector<std::u16string>{first259.toStdU16String()});
 }
 
 TEST_F(DialogUpdateTest, BrowseFillsTheBoxInTheDevicesForm) {
@@ -221,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LogRollOverTest,
 
 TEST_F(DialogUpdateTest, InputDuringAnUpdateIsKeptOut) {
     bool seenRunning = false;
-    board.onOpenFile = [this, &seenRunning] {
+    board.onCreateFile = [this, &seenRunning] {
         seenRunning = window.updateRunning();
         // The user clicks Update again, types, presses Enter and the close box.
         QTest::mouseClick(Button(IDC_BUTTON_UPDATE), Qt::LeftButton);
@@ -240,11 +241,11 @@ TEST_F(DialogUpdateTest, InputDuringAnUpdateIsKeptOut) {
         EXPECT_EQ(PathBox()->text(), QStringLiteral("\\usbdisk\\logo.bmp!"));
     });
     EXPECT_TRUE(seenRunning);
-    EXPECT_EQ(board.openedFiles().size(), 1u);
+    EXPECT_EQ(board.createFileNames.size(), 1u);
 }
 
 TEST_F(DialogUpdateTest, HeadlessStartEndsBeforeTheWindowShows) {
-    board.commandLine = u"\\usbdisk\\logo.bmp";
+    board.SetCommandLine(u"\\usbdisk\\logo.bmp");
     SplashUpdateDialog dialog(board, window);
     QObject context;
     // Should the modal loop run after all, this ends it with a result that fails the test.
@@ -255,7 +256,7 @@ TEST_F(DialogUpdateTest, HeadlessStartEndsBeforeTheWindowShows) {
     EXPECT_EQ(window.dialog()->windowType(), Qt::Tool);
     EXPECT_EQ(window.extendedStyle() & (WS_EX_TOOLWINDOW | WS_EX_APPWINDOW), WS_EX_TOOLWINDOW);
     EXPECT_EQ(window.dialog()->pos(), QPoint(0, 0));
-    EXPECT_EQ(board.console(), kWrittenMessages);
+    EXPECT_EQ(board.console, kWrittenMessages);
     EXPECT_EQ(LogText(), u"");
     ExpectPictureOnFlash();
 }

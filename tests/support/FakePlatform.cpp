@@ -544,6 +544,8 @@ HANDLE FakePlatform::CreateFileW(const char16_t* name, DWORD access, DWORD share
                               ", " + Handle(templateFile) + ")");
     HANDLE result = INVALID_HANDLE_VALUE;
     const std::u16string path = name == nullptr ? u"" : name;
+    createFileNames.push_back(path);
+    if (onCreateFile) onCreateFile();
     const bool device = std::any_of(stores.begin(), stores.end(),
                                     [&path](const FakeStore& s) { return s.device == path; });
     const auto file = files.find(path);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -145,6 +146,10 @@ public:
     // Files by their exact path.
     std::map<std::u16string, FakeFile> files;
     FakeFile& PutFile(const std::u16string& path, std::vector<std::uint8_t> bytes);
+    // Called at each CreateFileW, once the call is recorded and before it is
+    // answered, so that a test can act while the run that opens a file is in
+    // progress (a window's input arriving mid-update, say).
+    std::function<void()> onCreateFile;
 
     // Registry keys under HKEY_CURRENT_USER that exist, and keys whose open or
     // create is refused.
@@ -178,6 +183,8 @@ public:
 
     std::u16string console;
     std::vector<DWORD> sleeps;
+    // The name given to each CreateFileW, in order, whether the open succeeded or not.
+    std::vector<std::u16string> createFileNames;
 
     // The texts of all calls, or of the calls with one of the given names.
     std::vector<std::string> Calls() const;
