@@ -6,32 +6,26 @@
 
 namespace splash::gui {
 
-QString FirstInstalledFamily(const QStringList& preferred, const QStringList& installed) {
-    for (const QString& family : preferred) {
-        if (installed.contains(family, Qt::CaseInsensitive)) return family;
+QString ChooseFamily(const QString& templateFace, const QStringList& installed,
+                     const QStringList& cjk) {
+    for (const QString& family : installed) {
+        if (family.compare(templateFace, Qt::CaseInsensitive) == 0) return family;
     }
-    return {};
-}
-
-QStringList FamiliesFor(const QString& templateFace) {
-    return {
-        templateFace,
-        QStringLiteral("AR PL UMing CN"),
-        QStringLiteral("AR PL SungtiL GB"),
-        QStringLiteral("Noto Serif CJK SC"),
-        QStringLiteral("Noto Sans CJK SC"),
-        QStringLiteral("WenQuanYi Zen Hei"),
-    };
+    // The template's face is a Song (Ming) face: the nearest kind is another one.
+    static const QStringList kSongStyle{QStringLiteral("song"), QStringLiteral("sung"),
+                                        QStringLiteral("ming"), QStringLiteral("serif")};
+    for (const QString& family : cjk) {
+        for (const QString& word : kSongStyle) {
+            if (family.contains(word, Qt::CaseInsensitive)) return family;
+        }
+    }
+    return cjk.isEmpty() ? QString() : cjk.front();
 }
 
 QFont ChooseDialogFont(const QString& templateFace, int points) {
     QFont font = QApplication::font();
-    QString family = FirstInstalledFamily(FamiliesFor(templateFace), QFontDatabase::families());
-    if (family.isEmpty()) {
-        // Any face that writes simplified Chinese shows the captions better than none.
-        const QStringList cjk = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-        if (!cjk.isEmpty()) family = cjk.front();
-    }
+    const QString family = ChooseFamily(templateFace, QFontDatabase::families(),
+                                        QFontDatabase::families(QFontDatabase::SimplifiedChinese));
     if (!family.isEmpty()) font.setFamily(family);
     font.setPointSize(points);
     return font;

@@ -9,12 +9,12 @@
 
 namespace splash::gui {
 
-// The first of `preferred` that `installed` holds, or an empty string.
-QString FirstInstalledFamily(const QStringList& preferred, const QStringList& installed);
-
-// The families to try for a template face, best first: the face itself,
-// then Song-style (serif) CJK faces, then other CJK faces.
-QStringList FamiliesFor(const QString& templateFace);
+// The family for a template face: the face itself when `installed` holds it
+// (whatever its case), else the first of `cjk` (the faces that write
+// simplified Chinese) whose name tells a Song or Ming style or a serif, else
+// the first of `cjk`, else an empty string.
+QString ChooseFamily(const QString& templateFace, const QStringList& installed,
+                     const QStringList& cjk);
 
 // The template's face at its point size, or the nearest the machine has; the
 // application's default family when it has no CJK face at all.

@@ -61,7 +61,8 @@ TEST_F(DialogLayoutTest, CaptionTextsAndFontAreTheTemplates) {
         EXPECT_EQ(PathBox()->text(), QString());
         EXPECT_EQ(window.dialog()->font().pointSize(), 9);
         const QString expected =
-            FirstInstalledFamily(FamiliesFor(QStringLiteral("宋体")), QFontDatabase::families());
+            ChooseFamily(QStringLiteral("宋体"), QFontDatabase::families(),
+                         QFontDatabase::families(QFontDatabase::SimplifiedChinese));
         if (!expected.isEmpty()) {
             EXPECT_EQ(window.dialog()->font().family(), expected);
         }

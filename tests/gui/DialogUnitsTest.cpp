@@ -43,28 +43,26 @@ TEST(BaseUnitsOfTest, AverageLetterWidthAndHeight) {
     EXPECT_GT(base.x, 0);
 }
 
-TEST(FirstInstalledFamilyTest, TakesTheFirstPreferredThatIsInstalled) {
-    const QStringList preferred{QStringLiteral("宋体"), QStringLiteral("Serif CJK"),
-                                QStringLiteral("Sans CJK")};
-    EXPECT_EQ(
-        FirstInstalledFamily(preferred, {QStringLiteral("Sans CJK"), QStringLiteral("Serif CJK")}),
-        QStringLiteral("Serif CJK"));
-    EXPECT_EQ(FirstInstalledFamily(preferred, {QStringLiteral("Other"), QStringLiteral("宋体")}),
-              QStringLiteral("宋体"));
-    EXPECT_EQ(FirstInstalledFamily(preferred, {QStringLiteral("sans cjk")}),
-              QStringLiteral("Sans CJK"));
-    EXPECT_EQ(FirstInstalledFamily(preferred, {QStringLiteral("Other")}), QString());
+TEST(ChooseFamilyTest, TemplateFaceThenSongStyleThenAnyChineseFace) {
+    const QString face = QStringLiteral("宋体");
+    const QStringList cjk{QStringLiteral("Sans Hei"), QStringLiteral("Old Ming Light"),
+                          QStringLiteral("Serif SC")};
+    EXPECT_EQ(ChooseFamily(face, {QStringLiteral("Other"), face}, cjk), face);
+    EXPECT_EQ(ChooseFamily(QStringLiteral("Face"), {QStringLiteral("face")}, cjk),
+              QStringLiteral("face"));
+    EXPECT_EQ(ChooseFamily(face, {QStringLiteral("Other")}, cjk), QStringLiteral("Old Ming Light"));
+    EXPECT_EQ(ChooseFamily(face, {}, {QStringLiteral("Sans Hei"), QStringLiteral("Kai")}),
+              QStringLiteral("Sans Hei"));
+    EXPECT_EQ(ChooseFamily(face, {QStringLiteral("Other")}, {}), QString());
 }
 
-TEST(ChooseDialogFontTest, TemplateFaceFirstThenSongStyleFaces) {
-    const QStringList families = FamiliesFor(QStringLiteral("宋体"));
-    ASSERT_FALSE(families.isEmpty());
-    EXPECT_EQ(families.front(), QStringLiteral("宋体"));
+TEST(ChooseDialogFontTest, TakesTheChosenFamilyAtTheTemplatesSize) {
     const QFont font = ChooseDialogFont(QStringLiteral("宋体"), 9);
     EXPECT_EQ(font.pointSize(), 9);
-    const QString installed = FirstInstalledFamily(families, QFontDatabase::families());
-    if (!installed.isEmpty()) {
-        EXPECT_EQ(font.family(), installed);
+    const QString chosen = ChooseFamily(QStringLiteral("宋体"), QFontDatabase::families(),
+                                        QFontDatabase::families(QFontDatabase::SimplifiedChinese));
+    if (!chosen.isEmpty()) {
+        EXPECT_EQ(font.family(), chosen);
     }
 }
 
