@@ -30,6 +30,10 @@ inline constexpr char kUsbDiskDirectory[] = "/host/board/usbdisk";
 class DialogFixture : public ::testing::Test {
 protected:
     DialogFixture();
+    // Every run through the window leaves the platform as the engine's own tests demand.
+    void TearDown() override {
+        EXPECT_EQ(board.faults, std::vector<std::string>{}) << "the platform was misused";
+    }
 
     // Runs the dialog; `steps` act on it from inside its modal loop and are
     // expected to end it. A dialog they leave open fails the test and is closed.
