@@ -374,6 +374,21 @@ TEST(HeadlessUpdate, AnswersHelpAndVersionWithoutTouchingABoard) {
     EXPECT_EQ(version.out, "splash-update 1.0.0.1\n");
 }
 
+TEST(HeadlessUpdate, AnEmptyCommandLineWithoutADisplaySaysHowToRunHeadless) {
+    TestBoard board;
+    const std::uint64_t before = board.ImageDigest();
+
+    const ProgramResult run =
+        Update(board, {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("splash-update '\\usbdisk\\logo.bmp'"), std::string::npos) << run.err;
+    // It stopped before the board was opened: not even the shell setting was written.
+    EXPECT_FALSE(std::filesystem::exists(board.dir() / "registry.reg"));
+    EXPECT_EQ(board.ImageDigest(), before);
+}
+
 TEST(HeadlessUpdate, ABoardThatIsNotThereIsAnError) {
     const ProgramResult run =
         RunProgram(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"},
