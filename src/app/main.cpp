@@ -6,14 +6,13 @@
 #include <iostream>
 #include <string>
 
-#include <utf8.h>
-
 #include "app/Resources.h"
 #include "app/SplashUpdateApp.h"
 #include "app/WindowlessDialogWindow.h"
 #include "board/BoardError.h"
 #include "board/BoardLocation.h"
 #include "board/BoardPlatform.h"
+#include "board/WideText.h"
 
 #ifdef SPLASH_WITH_DIALOG
 #include "gui/RunInteractive.h"
@@ -30,9 +29,7 @@ std::u16string JoinedCommandLine(int argc, char** argv) {
         if (i > 1) joined += ' ';
         joined += argv[i];
     }
-    std::string valid;
-    utf8::replace_invalid(joined.begin(), joined.end(), std::back_inserter(valid));
-    return utf8::utf8to16(valid);
+    return splash::board::Utf8ToUtf16(joined);
 }
 
 void Notice(const std::string& line) { std::cerr << line << '\n'; }
@@ -90,7 +87,7 @@ int RunProgram(int argc, char** argv) {
         // A file outside the USB disk keeps its host path, which the path rules then refuse.
         return splash::gui::RunInteractive(
             *platform, argc, argv, disk.directory().string(), [&disk](const std::string& hostPath) {
-                return disk.DevicePathFor(hostPath).value_or(utf8::utf8to16(hostPath));
+                return disk.DevicePathFor(hostPath).value_or(splash::board::Utf8ToUtf16(hostPath));
             });
     }
 #endif

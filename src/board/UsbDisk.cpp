@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "board/WideText.h"
+
 namespace splash::board {
 
 namespace {
@@ -173,9 +175,7 @@ std::optional<std::u16string> UsbDisk::DevicePathFor(const std::filesystem::path
         if (!joined.empty()) joined += '\\';
         joined += name;
     }
-    std::u16string devicePath(kChooserPrefix);
-    utf8::utf8to16(joined.begin(), joined.end(), std::back_inserter(devicePath));
-    return devicePath;
+    return std::u16string(kChooserPrefix) + Utf8ToUtf16(joined);
 }
 
 }  // namespace splash::board

@@ -34,8 +34,11 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
+    std::string valid;
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid),
+                          static_cast<std::uint32_t>(kReplacement));
     std::u16string out;
-    utf8::utf8to16(text.begin(), text.end(), std::back_inserter(out));
+    utf8::utf8to16(valid.begin(), valid.end(), std::back_inserter(out));
     return out;
 }
 

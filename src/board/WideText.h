@@ -9,7 +9,8 @@ namespace splash::board {
 // Every unpaired surrogate becomes U+FFFD, so any text the system logs can be shown.
 std::string Utf16ToUtf8(std::u16string_view text);
 
-// The text must be valid UTF-8 (the config loader sees to it).
+// Every invalid UTF-8 sequence becomes U+FFFD: host arguments and file names
+// need not be valid UTF-8.
 std::u16string Utf8ToUtf16(std::string_view text);
 
 }  // namespace splash::board

@@ -26,6 +26,8 @@ TEST(WideTextTest, Utf16BecomesUtf8WithUnpairedSurrogatesReplaced) {
 TEST(WideTextTest, Utf8BecomesUtf16) {
     EXPECT_EQ(Utf8ToUtf16("NANDFS"), u"NANDFS");
     EXPECT_EQ(Utf8ToUtf16("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"), u"Gr\u00fc\u00dfe \U0001F600");
+    // A host argument or file name need not be UTF-8; it still converts.
+    EXPECT_EQ(Utf8ToUtf16("a\xFF" "b\xC3"), u"a\uFFFDb\uFFFD");
 }
 
 }  // namespace
