@@ -40,15 +40,23 @@ private:
     bool cut_ = false;
 };
 
-void PutUnsigned(Output& out, std::uint32_t value, std::uint32_t base) {
-    std::array<char16_t, 10> digits{};
+// The digits of `value` in `base`, most significant first; returns how many.
+std::size_t Digits(std::uint64_t value, std::uint32_t base, char16_t* out) {
+    std::array<char16_t, 20> reversed{};
     std::size_t count = 0;
     do {
-        const std::uint32_t digit = value % base;
-        digits[count++] = static_cast<char16_t>(digit < 10 ? u'0' + digit : u'a' + digit - 10);
+        const auto digit = static_cast<std::uint32_t>(value % base);
+        reversed[count++] = static_cast<char16_t>(digit < 10 ? u'0' + digit : u'a' + digit - 10);
         value /= base;
     } while (value != 0);
-    while (count > 0) out.put(digits[--count]);
+    for (std::size_t i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
+    return count;
+}
+
+void PutUnsigned(Output& out, std::uint32_t value, std::uint32_t base) {
+    std::array<char16_t, 10> digits{};
+    const std::size_t count = Digits(value, base, digits.data());
+    for (std::size_t i = 0; i < count; ++i) out.put(digits[i]);
 }
 
 void PutSigned(Output& out, std::uint32_t word) {
@@ -63,6 +71,12 @@ void PutSigned(Output& out, std::uint32_t word) {
 }
 
 }  // namespace
+
+std::array<char16_t, 21> DecimalText(std::uint64_t value) {
+    std::array<char16_t, 21> text{};
+    Digits(value, 10, text.data());
+    return text;
+}
 
 int FormatWide(std::span<char16_t> out, const char16_t* format, std::span<const FormatArg> args) {
     Output output(out);

@@ -6,6 +6,7 @@
 // hexadecimal, written "0x%x" in the formats), %s (a UTF-16 string) and %%.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <span>
@@ -34,5 +35,9 @@ private:
 // Returns the number of units formatted, or -1 when the message was cut, as
 // the platform's vswprintf does when the buffer is too small.
 int FormatWide(std::span<char16_t> out, const char16_t* format, std::span<const FormatArg> args);
+
+// A 64-bit count as zero-terminated decimal text, to pass through %s where a
+// number can outgrow %d (a file's size).
+std::array<char16_t, 21> DecimalText(std::uint64_t value);
 
 }  // namespace splash

@@ -1,4 +1,3 @@
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -10,19 +9,6 @@
 namespace splash {
 
 namespace {
-
-// A 64-bit byte count as decimal text: the formatter's %d stops at 32 bits.
-std::array<char16_t, 21> DecimalText(std::uint64_t value) {
-    std::array<char16_t, 21> digits{};
-    std::array<char16_t, 20> reversed{};
-    std::size_t count = 0;
-    do {
-        reversed[count++] = static_cast<char16_t>(u'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (std::size_t i = 0; i < count; ++i) digits[i] = reversed[count - 1 - i];
-    return digits;
-}
 
 // The one-sector write that marks a block bad, so that the boot loader and
 // every later scan step over it.

@@ -133,3 +133,15 @@ TEST(WideFormat, BufferOfOneUnitHoldsOnlyTheTerminator) {
 
 }  // namespace
 }  // namespace splash
+
+namespace splash {
+namespace {
+
+TEST(DecimalTextTest, WritesEveryWidthUpToSixtyFourBits) {
+    EXPECT_EQ(std::u16string(DecimalText(0).data()), u"0");
+    EXPECT_EQ(std::u16string(DecimalText(4294968296ull).data()), u"4294968296");
+    EXPECT_EQ(std::u16string(DecimalText(UINT64_MAX).data()), u"18446744073709551615");
+}
+
+}  // namespace
+}  // namespace splash
