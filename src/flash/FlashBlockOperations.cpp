@@ -27,7 +27,8 @@ std::size_t MappedBytes(std::uint64_t bytes) {
 
 }  // namespace
 
-std::uint32_t FMD_GetBlockStatus(UpdateContext& ctx, std::uint32_t block) {
+std::uint32_t FMD_GetBlockStatus(UpdateContext& ctx, std::uint32_t block, BOOL* served) {
+    if (served != nullptr) *served = FALSE;
     if (!HaveGeometry(ctx)) {
         ctx.LogPrintf(u"FMD_GetBlockStatus: can not get nandflash info!\r\n");
         return BLOCK_STATUS_BAD;
@@ -36,19 +37,20 @@ std::uint32_t FMD_GetBlockStatus(UpdateContext& ctx, std::uint32_t block) {
     Platform& os = ctx.Os();
 
     std::uint32_t status = 0;
-    BOOL served;
+    BOOL answered;
     if (nand.DriverHandle != NULL_HANDLE) {
-        served = os.DeviceIoControl(nand.DriverHandle, IOCTL_NAND_GET_BLOCK_STATUS, &block,
-                                    sizeof(block), &status, sizeof(status), nullptr, nullptr);
+        answered = os.DeviceIoControl(nand.DriverHandle, IOCTL_NAND_GET_BLOCK_STATUS, &block,
+                                      sizeof(block), &status, sizeof(status), nullptr, nullptr);
     } else {
         const TargetMapping statusWord(os, &status, sizeof(status));
         FlashRequest request{};
         request.Opcode = FLASH_OP_GET_BLOCK_STATUS;
         request.SectorAddr = FirstSectorOf(nand, block);
         request.DataBuffer = statusWord.address();
-        served = SendKernelRequest(os, request);
+        answered = SendKernelRequest(os, request);
     }
-    return served ? status : BLOCK_STATUS_BAD;
+    if (served != nullptr) *served = answered;
+    return answered ? status : BLOCK_STATUS_BAD;
 }
 
 BOOL FMD_EraseBlock(UpdateContext& ctx, std::uint32_t block) {

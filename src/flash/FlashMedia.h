@@ -14,8 +14,10 @@ namespace splash {
 // Non-zero on success. `out`, when not null, receives a copy of the geometry.
 BOOL FMD_GetInfo(UpdateContext& ctx, FlashInfo* out);
 
-// The block's status word; BLOCK_STATUS_BAD when it cannot be read.
-std::uint32_t FMD_GetBlockStatus(UpdateContext& ctx, std::uint32_t block);
+// The block's status word; BLOCK_STATUS_BAD when it cannot be read. `served`,
+// when not null, tells which of the two a BLOCK_STATUS_BAD is: false when the
+// request was not served, so that the word says nothing of the block itself.
+std::uint32_t FMD_GetBlockStatus(UpdateContext& ctx, std::uint32_t block, BOOL* served = nullptr);
 
 // Non-zero when the block was erased.
 BOOL FMD_EraseBlock(UpdateContext& ctx, std::uint32_t block);

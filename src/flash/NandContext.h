@@ -18,6 +18,10 @@ struct NandContext {
     BOOL Initialized = FALSE;
     std::uint32_t ReservedBlockCount = 0;
     std::uint32_t* ReservedBlockStatus = nullptr;  // one status word per reserved block
+    // One flag per reserved block: 1 for a block of the chip whose status
+    // request was not served. Its BLOCK_STATUS_BAD is the flash layer's
+    // answer, not a mark on the block, so the boot loader does not see it.
+    std::uint8_t* ReservedBlockUnread = nullptr;
     std::uint32_t ScanStart = 0;                   // where Nand_MapBlock counts bad blocks from
     FlashInfo* CachedFlashInfo = nullptr;          // the geometry held by the flash route
     HANDLE DriverHandle = NULL_HANDLE;             // the open NAND driver; null on the kernel route

@@ -13,6 +13,15 @@ std::optional<std::uint32_t> NextUsableBlock(const NandContext& nand, std::uint3
     return std::nullopt;
 }
 
+std::optional<std::uint32_t> FirstUnreadBlockUpTo(const NandContext& nand, std::uint32_t last) {
+    for (std::uint64_t block = 0; block <= last && block < nand.ReservedBlockCount; ++block) {
+        if (IsUnreadBlock(nand, static_cast<std::uint32_t>(block))) {
+            return static_cast<std::uint32_t>(block);
+        }
+    }
+    return std::nullopt;
+}
+
 std::uint32_t UsableBlocksFrom(const NandContext& nand, std::uint32_t first) {
     std::uint32_t usable = 0;
     for (std::uint32_t block = first; block < nand.ReservedBlockCount; ++block) {

@@ -12,6 +12,15 @@ inline bool IsUsableBlock(const NandContext& nand, std::uint32_t block) {
     return nand.ReservedBlockStatus[block] != BLOCK_STATUS_BAD;
 }
 
+// A block of the chip that the scan took for bad only because its status
+// request was not served.
+inline bool IsUnreadBlock(const NandContext& nand, std::uint32_t block) {
+    return nand.ReservedBlockUnread[block] != 0;
+}
+
+// The first unread block from 0 to `last`, if there is one.
+std::optional<std::uint32_t> FirstUnreadBlockUpTo(const NandContext& nand, std::uint32_t last);
+
 // The first usable block after `block`, if the reserved region has one.
 std::optional<std::uint32_t> NextUsableBlock(const NandContext& nand, std::uint32_t block);
 

@@ -83,10 +83,18 @@ int Nand_Init(UpdateContext& ctx) {
         ctx.LogPrintf(u"Nand_Init: allocate reserved block status buffer failed!\r\n");
         return Fail(ctx);
     }
+    nand.ReservedBlockUnread = static_cast<std::uint8_t*>(os.Allocate(nand.ReservedBlockCount));
+    if (nand.ReservedBlockUnread == nullptr) {
+        ctx.LogPrintf(u"Nand_Init: allocate unread block table failed!\r\n");
+        return Fail(ctx);
+    }
 
     std::uint32_t badBlocks = 0;
     for (std::uint32_t block = 0; block < nand.ReservedBlockCount; ++block) {
-        nand.ReservedBlockStatus[block] = FMD_GetBlockStatus(ctx, block);
+        BOOL served = FALSE;
+        nand.ReservedBlockStatus[block] = FMD_GetBlockStatus(ctx, block, &served);
+        // Blocks past the chip's end do not exist: every reader takes them for bad.
+        nand.ReservedBlockUnread[block] = !served && block < info.NbBlock ? 1 : 0;
         if (nand.ReservedBlockStatus[block] == BLOCK_STATUS_BAD) {
             ctx.LogPrintf(u"Nand_Init: block[%d] was marked as bad block.\r\n", block);
             ++badBlocks;
@@ -112,6 +120,10 @@ void ReleaseNandBuffers(UpdateContext& ctx) {
     if (nand.ReservedBlockStatus != nullptr) {
         os.Release(nand.ReservedBlockStatus);
         nand.ReservedBlockStatus = nullptr;
+    }
+    if (nand.ReservedBlockUnread != nullptr) {
+        os.Release(nand.ReservedBlockUnread);
+        nand.ReservedBlockUnread = nullptr;
     }
 }
 

@@ -11,68 +11,107 @@ namespace splash {
 namespace {
 
 // The one-sector write that marks a block bad, so that the boot loader and
-// every later scan step over it.
-void MarkBlockBad(UpdateContext& ctx, std::uint32_t block) {
+// every later scan step over it. A mark that does not take leaves a block the
+// boot loader would read as part of the picture, so it ends the write.
+bool MarkBlockBad(UpdateContext& ctx, std::uint32_t block) {
     SectorInfo mark;
     std::memset(&mark, 0xFF, sizeof(mark));
     mark.BadBlock = 0x00;
-    FMD_WriteSector(ctx, block * std::uint32_t{ctx.Nand().NandFlashInfo.NbSectorPerBlock},
-                    nullptr, &mark, 1);
+    if (FMD_WriteSector(ctx, block * std::uint32_t{ctx.Nand().NandFlashInfo.NbSectorPerBlock},
+                        nullptr, &mark, 1)) {
+        return true;
+    }
+    ctx.LogPrintf(u"Nand_UpdateSplash: mark block[%d] as bad failed!\n", block);
+    return false;
 }
 
-// Writes the pieces of an open file of `size` bytes from `block` on. 1 when
-// all were written.
-int WritePieces(UpdateContext& ctx, HANDLE file, const char16_t* path, std::uint32_t size,
-                std::uint32_t block) {
-    NandContext& nand = ctx.Nand();
-    Platform& os = ctx.Os();
-    const FlashInfo& info = nand.NandFlashInfo;
-
-    std::uint32_t remaining = size;
-    for (;;) {
-        const std::uint32_t piece = remaining < info.NbBytePerBlock ? remaining : info.NbBytePerBlock;
-        DWORD delivered = 0;
-        if (!os.ReadFile(file, nand.BlockDataBuffer, piece, &delivered, nullptr) ||
-            delivered != piece) {
-            ctx.LogPrintf(u"Nand_UpdateSplash: %d left in %s, but only read %d!\n", piece, path,
-                          delivered);
-            return 0;
+// Moves `block` on to the first usable block after it. A block passed on the
+// way only because its status could not be read gets the bad mark first: the
+// boot loader judges blocks by their marks and would read it otherwise. False,
+// with the reason logged, when no usable block is left or a mark fails.
+bool MoveToNextBlock(UpdateContext& ctx, std::uint32_t& block) {
+    const NandContext& nand = ctx.Nand();
+    for (std::uint64_t next = std::uint64_t{block} + 1; next < nand.ReservedBlockCount; ++next) {
+        const auto candidate = static_cast<std::uint32_t>(next);
+        if (IsUsableBlock(nand, candidate)) {
+            block = candidate;
+            return true;
         }
-        if (delivered < info.NbBytePerBlock) {
-            std::memset(nand.BlockDataBuffer + delivered, 0xFF, info.NbBytePerBlock - delivered);
-        }
-
-        while (!FMD_EraseBlock(ctx, block)) {
-            ctx.LogPrintf(u"Nand_UpdateSplash: erase block[%d] failed!\n", block);
-            MarkBlockBad(ctx, block);
-            const std::optional<std::uint32_t> next = NextUsableBlock(nand, block);
-            if (!next) {
-                ctx.LogPrintf(u"Nand_UpdateSplash: no good block for block[%d]!\n", block);
-                return 0;
-            }
-            block = *next;
-        }
-
-        if (!FMD_WriteSector(ctx, block * std::uint32_t{info.NbSectorPerBlock},
-                             nand.BlockDataBuffer, nand.SectorInfoBuffer, info.NbSectorPerBlock)) {
-            ctx.LogPrintf(u"Nand_UpdateSplash: write block[%d] failed!\n", block);
-            return 0;
-        }
-
-        ctx.LogPrintf(u"#");
-        remaining -= piece;
-        if (remaining == 0) {
-            ctx.LogPrintf(u"\n");
-            return 1;
-        }
-
-        const std::optional<std::uint32_t> next = NextUsableBlock(nand, block);
-        if (!next) {
-            ctx.LogPrintf(u"Nand_UpdateSplash: no good block for block[%d]!\n", block);
-            return 0;
-        }
-        block = *next;
+        if (IsUnreadBlock(nand, candidate) && !MarkBlockBad(ctx, candidate)) return false;
     }
+    ctx.LogPrintf(u"Nand_UpdateSplash: no good block for block[%d]!\n", block);
+    return false;
+}
+
+// Erases `block` or, when it fails to erase, marks it bad and moves on to the
+// next usable block that erases. False, with the reason logged, when none does.
+bool EraseUsableBlock(UpdateContext& ctx, std::uint32_t& block) {
+    while (!FMD_EraseBlock(ctx, block)) {
+        ctx.LogPrintf(u"Nand_UpdateSplash: erase block[%d] failed!\n", block);
+        if (!MarkBlockBad(ctx, block) || !MoveToNextBlock(ctx, block)) return false;
+    }
+    return true;
+}
+
+// Reads the next `piece` bytes of the file into `buffer`, a block long, and
+// fills the rest of the block with 0xFF.
+bool ReadPiece(UpdateContext& ctx, HANDLE file, const char16_t* path, std::uint8_t* buffer,
+               std::uint32_t piece) {
+    const std::uint32_t blockBytes = ctx.Nand().NandFlashInfo.NbBytePerBlock;
+    DWORD delivered = 0;
+    if (!ctx.Os().ReadFile(file, buffer, piece, &delivered, nullptr) || delivered != piece) {
+        ctx.LogPrintf(u"Nand_UpdateSplash: %d left in %s, but only read %d!\n", piece, path,
+                      delivered);
+        return false;
+    }
+    if (delivered < blockBytes) std::memset(buffer + delivered, 0xFF, blockBytes - delivered);
+    return true;
+}
+
+// Writes one erased block whole, every sector with the prepared information.
+bool WriteBlock(UpdateContext& ctx, std::uint32_t block, const std::uint8_t* data) {
+    const NandContext& nand = ctx.Nand();
+    const std::uint16_t sectors = nand.NandFlashInfo.NbSectorPerBlock;
+    if (!FMD_WriteSector(ctx, block * std::uint32_t{sectors}, data, nand.SectorInfoBuffer, sectors)) {
+        ctx.LogPrintf(u"Nand_UpdateSplash: write block[%d] failed!\n", block);
+        return false;
+    }
+    ctx.LogPrintf(u"#");
+    return true;
+}
+
+// Writes the pieces of an open file of `size` bytes from `start` on. 1 when
+// all were written.
+//
+// The first piece carries the BMP header by which the boot loader finds the
+// picture. Its block is erased first and written last, with the first piece
+// read beforehand into `header`: a write cut short at any moment leaves the
+// old picture (nothing erased yet), no picture (no header at the start), or
+// the whole new one, never a mix of the two.
+int WritePieces(UpdateContext& ctx, HANDLE file, const char16_t* path, std::uint32_t size,
+                std::uint32_t start, std::uint8_t* header) {
+    NandContext& nand = ctx.Nand();
+    const std::uint32_t blockBytes = nand.NandFlashInfo.NbBytePerBlock;
+
+    const std::uint32_t first = size < blockBytes ? size : blockBytes;
+    std::uint32_t headerBlock = start;
+    if (!ReadPiece(ctx, file, path, header, first) || !EraseUsableBlock(ctx, headerBlock)) return 0;
+
+    std::uint32_t remaining = size - first;
+    std::uint32_t block = headerBlock;
+    while (remaining > 0) {
+        const std::uint32_t piece = remaining < blockBytes ? remaining : blockBytes;
+        if (!MoveToNextBlock(ctx, block) ||
+            !ReadPiece(ctx, file, path, nand.BlockDataBuffer, piece) ||
+            !EraseUsableBlock(ctx, block) || !WriteBlock(ctx, block, nand.BlockDataBuffer)) {
+            return 0;
+        }
+        remaining -= piece;
+    }
+
+    if (!WriteBlock(ctx, headerBlock, header)) return 0;
+    ctx.LogPrintf(u"\n");
+    return 1;
 }
 
 // Opens nothing, closes nothing: the caller holds the file.
@@ -96,6 +135,16 @@ int WriteOpenFile(UpdateContext& ctx, HANDLE file, const char16_t* path) {
                       logicalStart);
         return 0;
     }
+    // The boot loader maps the start by the bad marks on the flash. A block at
+    // or below the start that the scan took for bad only because its status
+    // could not be read carries no mark, so the boot loader would count it as
+    // good and look for the picture elsewhere than it is written.
+    if (const std::optional<std::uint32_t> unread = FirstUnreadBlockUpTo(nand, start)) {
+        ctx.LogPrintf(u"Nand_UpdateSplash: status of block[%d] could not be read, the boot loader "
+                      u"would not find the picture at block[%d]!\n",
+                      *unread, start);
+        return 0;
+    }
 
     // What does not fit would be written over whatever follows the splash
     // area, and fail anyway: refuse it before anything is erased.
@@ -113,7 +162,14 @@ int WriteOpenFile(UpdateContext& ctx, HANDLE file, const char16_t* path) {
         ctx.LogPrintf(u"\n");
         return 1;
     }
-    return WritePieces(ctx, file, path, static_cast<std::uint32_t>(size), start);
+    auto* header = static_cast<std::uint8_t*>(os.Allocate(nand.NandFlashInfo.NbBytePerBlock));
+    if (header == nullptr) {
+        ctx.LogPrintf(u"Nand_UpdateSplash: allocate header block buffer failed!\r\n");
+        return 0;
+    }
+    const int result = WritePieces(ctx, file, path, static_cast<std::uint32_t>(size), start, header);
+    os.Release(header);
+    return result;
 }
 
 }  // namespace

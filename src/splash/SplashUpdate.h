@@ -32,7 +32,7 @@ int Nand_UpdateSplash(UpdateContext& ctx, const char16_t* path);
 // success. The NandContext is empty again when it returns.
 BOOL RunSplashUpdate(UpdateContext& ctx, char16_t* path);
 
-// Frees the three buffers of Nand_Init, each pointer nulled.
+// Frees the buffers and tables of Nand_Init, each pointer nulled.
 void ReleaseNandBuffers(UpdateContext& ctx);
 
 }  // namespace splash
