@@ -81,6 +81,18 @@ TEST_P(OnRoute, StatusWordsPassThroughUnchanged) {
     EXPECT_EQ(Log(), "");
 }
 
+TEST_P(OnRoute, ServedFlagTellsAnAnswerFromAnUnservedRequest) {
+    os.flash.status = {{7, BLOCK_STATUS_BAD}, {8, 6}};
+    os.flash.statusFail = {9};
+    BOOL served = 7;
+    EXPECT_EQ(FMD_GetBlockStatus(dialog, 7, &served), BLOCK_STATUS_BAD);
+    EXPECT_EQ(served, TRUE);
+    EXPECT_EQ(FMD_GetBlockStatus(dialog, 8, &served), 6u);
+    EXPECT_EQ(served, TRUE);
+    EXPECT_EQ(FMD_GetBlockStatus(dialog, 9, &served), BLOCK_STATUS_BAD);
+    EXPECT_EQ(served, FALSE);
+}
+
 TEST_P(OnRoute, FailedStatusRequestAnswersBadSilentlyWithoutTheOtherRoute) {
     os.flash.status = {{7, 0}};
     os.flash.statusFail = {7};
@@ -154,8 +166,10 @@ protected:
     }
 };
 
-TEST_F(WithoutGeometry, StatusAnswersBad) {
-    EXPECT_EQ(FMD_GetBlockStatus(dialog, 5), BLOCK_STATUS_BAD);
+TEST_F(WithoutGeometry, StatusAnswersBadAndNotServed) {
+    BOOL served = TRUE;
+    EXPECT_EQ(FMD_GetBlockStatus(dialog, 5, &served), BLOCK_STATUS_BAD);
+    EXPECT_EQ(served, FALSE);
     ExpectOnlyTheGeometryAttempt("FMD_GetBlockStatus: can not get nandflash info!\r\n");
 }
 

@@ -46,6 +46,14 @@ protected:
         return std::vector<std::uint32_t>(nand().ReservedBlockStatus,
                                           nand().ReservedBlockStatus + nand().ReservedBlockCount);
     }
+    // The blocks flagged as unread, in order.
+    std::vector<std::uint32_t> Unread() {
+        std::vector<std::uint32_t> blocks;
+        for (std::uint32_t b = 0; b < nand().ReservedBlockCount; ++b) {
+            if (nand().ReservedBlockUnread[b] != 0) blocks.push_back(b);
+        }
+        return blocks;
+    }
 };
 
 TEST_F(NandInit, ReportsTheGeometryScansAndSucceeds) {
@@ -54,9 +62,11 @@ TEST_F(NandInit, ReportsTheGeometryScansAndSucceeds) {
                          "Nand_Init: 1024 reserved blocks with 0 bad blocks.\r\n");
     EXPECT_NE(nand().Initialized, FALSE);
     EXPECT_EQ(std::memcmp(&nand().NandFlashInfo, &os.flash.geometry, sizeof(FlashInfo)), 0);
-    // The cache, the block buffer, the sector information and the table, in that order.
+    // The cache, the block buffer, the sector information, the status table
+    // and the unread flags, in that order.
     EXPECT_EQ(os.LiveAllocationSizes(),
-              (std::map<int, std::size_t>{{1, 16}, {2, 0x20000}, {3, 512}, {4, 4096}}));
+              (std::map<int, std::size_t>{{1, 16}, {2, 0x20000}, {3, 512}, {4, 4096}, {5, 1024}}));
+    EXPECT_EQ(Unread(), std::vector<std::uint32_t>{});
 }
 
 TEST_F(NandInit, PreparedSectorInformationMarksReservedAndReadOnly) {
@@ -127,6 +137,19 @@ TEST_F(NandInit, OnlyStatusTwoIsCountedAndBadBlocksAreListedInOrder) {
     for (const auto& [block, word] : os.flash.status) expected[block] = word;
     expected[500] = BLOCK_STATUS_BAD;
     EXPECT_EQ(Table(), expected);
+    // Only the block whose request went unanswered is unread; a status word of
+    // 2 is a mark the flash reported.
+    EXPECT_EQ(Unread(), std::vector<std::uint32_t>{500});
+}
+
+TEST_F(NandInit, UnreadBlocksAreKeptOnTheDriverRouteToo) {
+    os.DisableKernelRoute();
+    os.flash.statusFail = {3, 17};
+    os.flash.status = {{4, 2}};
+    ASSERT_EQ(Nand_Init(dialog), 1);
+    EXPECT_EQ(Unread(), (std::vector<std::uint32_t>{3, 17}));
+    EXPECT_EQ(Table()[3], BLOCK_STATUS_BAD);
+    EXPECT_EQ(Table()[4], BLOCK_STATUS_BAD);
 }
 
 TEST_F(NandInit, BlocksPastTheEndOfASmallFlashAreStillAskedFor) {
@@ -139,6 +162,8 @@ TEST_F(NandInit, BlocksPastTheEndOfASmallFlashAreStillAskedFor) {
               "Nand_Init: block[1022] was marked as bad block.\r\n"
               "Nand_Init: block[1023] was marked as bad block.\r\n"
               "Nand_Init: 1024 reserved blocks with 3 bad blocks.\r\n");
+    // They do not exist: no request can be answered for them, and every reader takes them for bad.
+    EXPECT_EQ(Unread(), std::vector<std::uint32_t>{});
 }
 
 TEST_F(NandInit, DriverRouteScansByBlockNumber) {
@@ -197,6 +222,7 @@ TEST_P(AllocationFailures, ReleaseWhatCameBeforeAndLeaveTheRouteToTheRun) {
     EXPECT_EQ(nand().BlockDataBuffer, nullptr);
     EXPECT_EQ(nand().SectorInfoBuffer, nullptr);
     EXPECT_EQ(nand().ReservedBlockStatus, nullptr);
+    EXPECT_EQ(nand().ReservedBlockUnread, nullptr);
     EXPECT_EQ(nand().Initialized, FALSE);
     // Only the geometry cache is left, for the run's teardown.
     EXPECT_EQ(os.LiveAllocationSizes(), (std::map<int, std::size_t>{{1, 16}}));
@@ -212,7 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
                           {"Release(#2)"}},
         AllocationFailure{"ReservedBlockStatus", 4,
                           "Nand_Init: allocate reserved block status buffer failed!\r\n",
-                          {"Release(#2)", "Release(#3)"}}),
+                          {"Release(#2)", "Release(#3)"}},
+        AllocationFailure{"ReservedBlockUnread", 5, "Nand_Init: allocate unread block table failed!\r\n",
+                          {"Release(#2)", "Release(#3)", "Release(#4)"}}),
     [](const ::testing::TestParamInfo<AllocationFailure>& info) { return std::string(info.param.name); });
 
 TEST_F(NandInit, FailedGetInfoWritesNoGeometryLine) {

@@ -216,7 +216,7 @@ TEST_F(Writer, OneByteMoreThanABlockFillsTheSecondWithFF) {
 
     EXPECT_EQ(Update(), 1);
     EXPECT_EQ(Log(), kSizeOf + "131073 bytes\nupdate->##\n");
-    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Write(16), Erase(17), Write(17)}));
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Erase(17), Write(17), Write(16)}));
     EXPECT_EQ(os.CallsNamed({"ReadFile"}),
               (Lines{"ReadFile(0x4000, ptr, 131072, ptr, null) -> 1 [131072]",
                      "ReadFile(0x4000, ptr, 1, ptr, null) -> 1 [1]"}));
@@ -239,7 +239,7 @@ TEST_F(Writer, BadBlockInsideTheSplashAreaIsSteppedOver) {
 
     EXPECT_EQ(Update(), 1);
     EXPECT_EQ(Log(), kSizeOf + "267144 bytes\nupdate->###\n");
-    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Write(16), Erase(18), Write(18), Erase(19), Write(19)}));
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Erase(18), Write(18), Erase(19), Write(19), Write(16)}));
     ExpectBlockHolds(16, Piece(file, 0));
     ExpectBlockHolds(18, Piece(file, 1));
     ExpectBlockHolds(19, Piece(file, 2));
@@ -255,7 +255,7 @@ TEST_F(Writer, FailedEraseMarksTheBlockAndMovesThePieceOn) {
 
     EXPECT_EQ(Update(), 1);
     EXPECT_EQ(Log(), kSizeOf + "131082 bytes\nupdate->Nand_UpdateSplash: erase block[16] failed!\n##\n");
-    EXPECT_EQ(os.Requests(), (Lines{Erase(16, false), Mark(16), Erase(17), Write(17), Erase(18), Write(18)}));
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16, false), Mark(16), Erase(17), Erase(18), Write(18), Write(17)}));
     ASSERT_EQ(os.flash.writes.size(), 3u);
     EXPECT_FALSE(os.flash.writes[0].withData);
     EXPECT_EQ(os.flash.writes[0].info, Bytes(kBadMark.begin(), kBadMark.end()));
@@ -298,30 +298,199 @@ TEST_F(Writer, FailedEraseOnTheDriverRouteSendsTheSameMark) {
     EXPECT_EQ(os.flash.SectorInfoBytes(16 * 64), kBadMark);
 }
 
-TEST_F(Writer, FailedWriteIsNotRetried) {
-    os.flash.writeFail = {16};
-    PutFile(2 * kBlock);
+// ---- The header last -----------------------------------------------------------
+
+TEST_F(Writer, HeaderBlockIsReadBeforeAnyEraseErasedFirstAndWrittenLast) {
+    const Bytes& file = PutFile(2 * kBlock + 7, 9);
     Init();
 
-    EXPECT_EQ(Update(), 0);
-    EXPECT_EQ(Log(), kSizeOf + "262144 bytes\nupdate->Nand_UpdateSplash: write block[16] failed!\n");
-    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Write(16, false)}));
-    EXPECT_EQ(os.CallsNamed({"ReadFile"}).size(), 1u);
-    EXPECT_EQ(os.flash.ProgrammedSectors(), Blocks{});
-    ExpectFileClosed();
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(Log(), kSizeOf + "262151 bytes\nupdate->###\n");
+    const std::string read = "ReadFile(0x4000, ptr, 131072, ptr, null) -> 1 [131072]";
+    EXPECT_EQ(os.CallsNamed({"ReadFile", "KernelIoControl"}),
+              (Lines{read, Erase(16), read, Erase(17), Write(17),
+                     "ReadFile(0x4000, ptr, 7, ptr, null) -> 1 [7]", Erase(18), Write(18), Write(16)}));
+    ExpectBlockHolds(16, Piece(file, 0));
+    ExpectBlockHolds(17, Piece(file, 1));
+    ExpectBlockHolds(18, Piece(file, 2));
+    // The header's own buffer is gone again; the context's are still held.
+    EXPECT_EQ(os.LiveAllocations(), 5u);
 }
 
-TEST_F(Writer, WriteFailureAfterAWrittenBlockLeavesItWritten) {
-    os.flash.writeFail = {17};
+TEST_F(Writer, FailedHeaderWriteLeavesNoPictureAndIsNotRetried) {
+    os.flash.writeFail = {16};
     const Bytes& file = PutFile(3 * kBlock);
     Init();
 
     EXPECT_EQ(Update(), 0);
-    EXPECT_EQ(Log(), kSizeOf + "393216 bytes\nupdate->#Nand_UpdateSplash: write block[17] failed!\n");
-    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Write(16), Erase(17), Write(17, false)}));
-    ExpectBlockHolds(16, Piece(file, 0));
-    EXPECT_EQ(os.flash.ProgrammedBlocks(), Blocks{16});
+    EXPECT_EQ(Log(), kSizeOf + "393216 bytes\nupdate->##Nand_UpdateSplash: write block[16] failed!\n");
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Erase(17), Write(17), Erase(18), Write(18), Write(16, false)}));
+    EXPECT_EQ(os.flash.BlockData(16), Bytes(kBlock, 0xFF)) << "erased: no header at the start";
+    ExpectBlockHolds(17, Piece(file, 1));
+    ExpectBlockHolds(18, Piece(file, 2));
+    EXPECT_EQ(os.flash.ProgrammedBlocks(), (Blocks{17, 18}));
+    ExpectFileClosed();
 }
+
+TEST_F(Writer, WriteFailurePartWayLeavesTheHeaderBlockErased) {
+    os.flash.writeFail = {18};
+    const Bytes& file = PutFile(3 * kBlock);
+    Init();
+
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Log(), kSizeOf + "393216 bytes\nupdate->#Nand_UpdateSplash: write block[18] failed!\n");
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Erase(17), Write(17), Erase(18), Write(18, false)}));
+    EXPECT_EQ(os.flash.BlockData(16), Bytes(kBlock, 0xFF));
+    ExpectBlockHolds(17, Piece(file, 1));
+    EXPECT_EQ(os.flash.ProgrammedBlocks(), Blocks{17});
+}
+
+TEST_F(Writer, HeaderBufferThatCannotBeAllocatedStopsBeforeAnyErase) {
+    PutFile(2 * kBlock);
+    Init();
+    os.failAllocation = os.AllocationCount() + 1;
+
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Log(), kSizeOf + "262144 bytes\nupdate->Nand_UpdateSplash: allocate header block buffer failed!\r\n");
+    EXPECT_EQ(os.Requests(), Lines{});
+    EXPECT_EQ(os.CallsNamed({"ReadFile"}), Lines{});
+    ExpectFileClosed();
+}
+
+// ---- Blocks whose status could not be read ----------------------------------------
+
+struct UnreadBelow {
+    const char* name;
+    std::set<std::uint32_t> statusFail;
+    std::size_t fileBytes;
+    std::string message;
+};
+
+void PrintTo(const UnreadBelow& c, std::ostream* out) { *out << c.name; }
+
+class UnreadAtOrBelowTheStart : public Writer, public ::testing::WithParamInterface<UnreadBelow> {};
+
+TEST_P(UnreadAtOrBelowTheStart, IsRefusedBeforeAnythingElse) {
+    const UnreadBelow& c = GetParam();
+    os.flash.statusFail = c.statusFail;
+    PutFile(c.fileBytes);
+    Init();
+
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Log(), kSizeOf + std::to_string(c.fileBytes) + " bytes\n" + c.message);
+    EXPECT_EQ(os.Requests(), Lines{});
+    EXPECT_EQ(os.CallsNamed({"ReadFile"}), Lines{});
+    ExpectFileClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NandUpdateSplash, UnreadAtOrBelowTheStart,
+    ::testing::Values(
+        UnreadBelow{"BelowTheLogicalStart", {5}, 1000,
+                    "Nand_UpdateSplash: status of block[5] could not be read, the boot loader would not find "
+                    "the picture at block[17]!\n"},
+        UnreadBelow{"TheLogicalStartItself", {16}, 1000,
+                    "Nand_UpdateSplash: status of block[16] could not be read, the boot loader would not find "
+                    "the picture at block[17]!\n"},
+        UnreadBelow{"TheFirstOfSeveralIsNamed", {3, 9, 40}, 1000,
+                    "Nand_UpdateSplash: status of block[3] could not be read, the boot loader would not find "
+                    "the picture at block[18]!\n"},
+        // Comes before the room check, which this picture would fail too.
+        UnreadBelow{"BeforeTheRoomCheck", {0}, 200 * 1024 * 1024,
+                    "Nand_UpdateSplash: status of block[0] could not be read, the boot loader would not find "
+                    "the picture at block[17]!\n"},
+        // An empty picture writes nothing, but would not be found either.
+        UnreadBelow{"EmptyPicture", {16}, 0,
+                    "Nand_UpdateSplash: status of block[16] could not be read, the boot loader would not find "
+                    "the picture at block[17]!\n"}),
+    [](const ::testing::TestParamInfo<UnreadBelow>& info) { return std::string(info.param.name); });
+
+TEST_F(Writer, UnreadBlockBetweenPiecesGetsTheBadMarkAsItIsPassed) {
+    os.flash.statusFail = {17, 18};
+    const Bytes before(kBlock, 0x5A);
+    std::vector<std::uint8_t> info(64 * 8, 0xFF);
+    os.flash.Program(17 * 64, 64, before.data(), info.data());
+    os.flash.writes.clear();
+    const Bytes& file = PutFile(kBlock + 1);
+    Init();
+
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(Log(), kSizeOf + "131073 bytes\nupdate->##\n");
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Mark(17), Mark(18), Erase(19), Write(19), Write(16)}));
+    EXPECT_EQ(os.flash.SectorInfoBytes(17 * 64), kBadMark);
+    EXPECT_EQ(os.flash.SectorInfoBytes(18 * 64), kBadMark);
+    EXPECT_EQ(os.flash.BlockData(17), before) << "a mark, not an erase";
+    ExpectBlockHolds(16, Piece(file, 0));
+    ExpectBlockHolds(19, Piece(file, 1));
+    ExpectTableUnchanged();
+}
+
+TEST_F(Writer, UnreadBlockPassedAfterAFailedEraseGetsTheBadMarkToo) {
+    os.flash.eraseFail = {16};
+    os.flash.statusFail = {17};
+    const Bytes& file = PutFile(10);
+    Init();
+
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(Log(), kSizeOf + "10 bytes\nupdate->Nand_UpdateSplash: erase block[16] failed!\n#\n");
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16, false), Mark(16), Mark(17), Erase(18), Write(18)}));
+    ExpectBlockHolds(18, Piece(file, 0));
+}
+
+TEST_F(Writer, UnreadBlocksAfterTheLastPieceAreLeftAlone) {
+    os.flash.statusFail = {17};
+    PutFile(kBlock);
+    Init();
+
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Write(16)}));
+}
+
+struct MarkFailure {
+    const char* name;
+    std::set<std::uint32_t> eraseFail;
+    std::set<std::uint32_t> statusFail;
+    std::set<std::uint32_t> writeFail;
+    std::size_t fileBytes;
+    std::string progress;
+    Lines requests;
+};
+
+void PrintTo(const MarkFailure& c, std::ostream* out) { *out << c.name; }
+
+class MarkFailures : public Writer, public ::testing::WithParamInterface<MarkFailure> {};
+
+TEST_P(MarkFailures, EndTheUpdateNamingTheBlock) {
+    const MarkFailure& c = GetParam();
+    os.flash.eraseFail = c.eraseFail;
+    os.flash.statusFail = c.statusFail;
+    os.flash.writeFail = c.writeFail;
+    PutFile(c.fileBytes);
+    Init();
+
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Log(), kSizeOf + std::to_string(c.fileBytes) + " bytes\nupdate->" + c.progress);
+    EXPECT_EQ(os.Requests(), c.requests);
+    ExpectFileClosed();
+}
+
+std::string RefusedMark(std::uint32_t block) {
+    return "KernelIoControl(0x1013e80, req{2," + std::to_string(block * 64) + ",1,0,0x10000000}, 20, null, 0, null) -> 0";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NandUpdateSplash, MarkFailures,
+    ::testing::Values(
+        // Neither erased nor marked, the old header stays where the boot loader finds it.
+        MarkFailure{"AfterAFailedEraseOfTheHeaderBlock", {16}, {}, {16}, 10,
+                    "Nand_UpdateSplash: erase block[16] failed!\nNand_UpdateSplash: mark block[16] as bad failed!\n",
+                    {Erase(16, false), RefusedMark(16)}},
+        MarkFailure{"AfterAFailedEraseOfALaterBlock", {17}, {}, {17}, 2 * kBlock,
+                    "Nand_UpdateSplash: erase block[17] failed!\nNand_UpdateSplash: mark block[17] as bad failed!\n",
+                    {Erase(16), Erase(17, false), RefusedMark(17)}},
+        MarkFailure{"OnAnUnreadBlockBetweenPieces", {}, {17}, {17}, 2 * kBlock,
+                    "Nand_UpdateSplash: mark block[17] as bad failed!\n", {Erase(16), RefusedMark(17)}}),
+    [](const ::testing::TestParamInfo<MarkFailure>& info) { return std::string(info.param.name); });
 
 // ---- Reads ----------------------------------------------------------------------
 
@@ -332,6 +501,7 @@ struct ReadCase {
     std::map<int, FakeFile::ScriptedRead> reads;
     std::string progress;  // after the size line
     Blocks erased;
+    Blocks programmed;
 };
 
 void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
@@ -349,24 +519,28 @@ TEST_P(Reads, StopBeforeTheErase) {
     const std::uint64_t size = c.reportedSize.value_or(c.fileBytes);
     EXPECT_EQ(Log(), kSizeOf + std::to_string(size) + " bytes\n" + c.progress);
     EXPECT_EQ(os.flash.erased, c.erased);
-    EXPECT_EQ(os.flash.ProgrammedBlocks(), c.erased);
+    EXPECT_EQ(os.flash.ProgrammedBlocks(), c.programmed);
     ExpectFileClosed();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     NandUpdateSplash, Reads,
     ::testing::Values(
+        // The header piece is read before anything is erased: the old picture stays whole.
         ReadCase{"FirstReadFails", 2 * kBlock, {}, {{1, {true, 0}}},
-                 "update->Nand_UpdateSplash: 131072 left in \\usbdisk\\a.bmp, but only read 0!\n", {}},
+                 "update->Nand_UpdateSplash: 131072 left in \\usbdisk\\a.bmp, but only read 0!\n", {}, {}},
+        ReadCase{"FirstReadShort", 2 * kBlock, {}, {{1, {false, 99}}},
+                 "update->Nand_UpdateSplash: 131072 left in \\usbdisk\\a.bmp, but only read 99!\n", {}, {}},
+        // Later, the header block is erased already: no picture is left.
         ReadCase{"LaterReadFails", 3 * kBlock, {}, {{3, {true, 0}}},
-                 "update->##Nand_UpdateSplash: 131072 left in \\usbdisk\\a.bmp, but only read 0!\n", {16, 17}},
+                 "update->#Nand_UpdateSplash: 131072 left in \\usbdisk\\a.bmp, but only read 0!\n", {16, 17}, {17}},
         ReadCase{"ShortRead", 2 * kBlock, {}, {{2, {false, 1000}}},
-                 "update->#Nand_UpdateSplash: 131072 left in \\usbdisk\\a.bmp, but only read 1000!\n", {16}},
+                 "update->Nand_UpdateSplash: 131072 left in \\usbdisk\\a.bmp, but only read 1000!\n", {16}, {}},
         // The first number is the size of this read, not what is still to be written.
         ReadCase{"ShortLastPiece", kBlock + 100, {}, {{2, {false, 50}}},
-                 "update->#Nand_UpdateSplash: 100 left in \\usbdisk\\a.bmp, but only read 50!\n", {16}},
+                 "update->Nand_UpdateSplash: 100 left in \\usbdisk\\a.bmp, but only read 50!\n", {16}, {}},
         ReadCase{"FileShrankAfterItsSizeWasTaken", 2 * kBlock, 3 * kBlock, {},
-                 "update->##Nand_UpdateSplash: 131072 left in \\usbdisk\\a.bmp, but only read 0!\n", {16, 17}}),
+                 "update->#Nand_UpdateSplash: 131072 left in \\usbdisk\\a.bmp, but only read 0!\n", {16, 17}, {17}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 // ---- Running out of blocks ------------------------------------------------------
@@ -383,10 +557,10 @@ TEST_F(Writer, RunningOutAfterAWrittenBlockNamesTheRegionsLastBlock) {
     EXPECT_EQ(Log(), kSizeOf +
                          "393216 bytes\nupdate->Nand_UpdateSplash: erase block[1020] failed!\n"
                          "Nand_UpdateSplash: erase block[1021] failed!\n"
-                         "##Nand_UpdateSplash: no good block for block[1023]!\n");
+                         "#Nand_UpdateSplash: no good block for block[1023]!\n");
     EXPECT_EQ(os.Requests(), (Lines{Erase(1020, false), Mark(1020), Erase(1021, false), Mark(1021), Erase(1022),
-                                    Write(1022), Erase(1023), Write(1023)}));
-    ExpectBlockHolds(1022, Piece(file, 0));
+                                    Erase(1023), Write(1023)}));
+    EXPECT_EQ(os.flash.BlockData(1022), Bytes(kBlock, 0xFF)) << "the header block, erased, never written";
     ExpectBlockHolds(1023, Piece(file, 1));
     EXPECT_EQ(os.CallsNamed({"ReadFile"}).size(), 2u);
     ExpectTableUnchanged();

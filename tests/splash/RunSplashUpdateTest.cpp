@@ -161,25 +161,27 @@ TEST_P(WholeRun, WriterRequestsAndTeardownInOrder) {
     if (Driver()) {
         EXPECT_EQ(writer, (Lines{
                               "DeviceIoControl(0x3000, 0x71fdc, u32{17}, 4, null, 0, null, null) -> 1",
-                              "DeviceIoControl(0x3000, 0x71fe0, req{2,1088,64,0x10000000,0x10021000}, 20, null, 0, null, null) -> 1",
                               "DeviceIoControl(0x3000, 0x71fdc, u32{18}, 4, null, 0, null, null) -> 1",
                               "DeviceIoControl(0x3000, 0x71fe0, req{2,1152,64,0x10000000,0x10021000}, 20, null, 0, null, null) -> 1",
                               "DeviceIoControl(0x3000, 0x71fdc, u32{19}, 4, null, 0, null, null) -> 1",
                               "DeviceIoControl(0x3000, 0x71fe0, req{2,1216,64,0x10000000,0x10021000}, 20, null, 0, null, null) -> 1",
+                              "DeviceIoControl(0x3000, 0x71fe0, req{2,1088,64,0x10000000,0x10021000}, 20, null, 0, null, null) -> 1",
                           }));
     } else {
         EXPECT_EQ(writer, (Lines{
                               "KernelIoControl(0x1013e80, req{3,1088,0,0,0}, 20, null, 0, null) -> 1",
-                              "KernelIoControl(0x1013e80, req{2,1088,64,0x10000000,0x10021000}, 20, null, 0, null) -> 1",
                               "KernelIoControl(0x1013e80, req{3,1152,0,0,0}, 20, null, 0, null) -> 1",
                               "KernelIoControl(0x1013e80, req{2,1152,64,0x10000000,0x10021000}, 20, null, 0, null) -> 1",
                               "KernelIoControl(0x1013e80, req{3,1216,0,0,0}, 20, null, 0, null) -> 1",
                               "KernelIoControl(0x1013e80, req{2,1216,64,0x10000000,0x10021000}, 20, null, 0, null) -> 1",
+                              "KernelIoControl(0x1013e80, req{2,1088,64,0x10000000,0x10021000}, 20, null, 0, null) -> 1",
                           }));
     }
-    // After the file is closed: the three buffers, the driver, the cache.
+    // The writer's header buffer, then the file; after the pause the context's
+    // buffers and tables, the driver, the cache.
     const Lines tail = os.CallsNamed({"Sleep", "Release", "CloseHandle"});
-    Lines expectedTail{"CloseHandle(0x4000) -> 1", "Sleep(100)", "Release(#2)", "Release(#3)", "Release(#4)"};
+    Lines expectedTail{"Release(#6)", "CloseHandle(0x4000) -> 1", "Sleep(100)", "Release(#2)",
+                       "Release(#3)", "Release(#4)", "Release(#5)"};
     if (Driver()) expectedTail.push_back("CloseHandle(0x3000) -> 1");
     expectedTail.push_back("Release(#1)");
     ASSERT_GE(tail.size(), expectedTail.size());
@@ -194,8 +196,9 @@ TEST_P(WholeRun, TwoRunsInARowEachSetUpAfresh) {
 
     // The second run queries the geometry, allocates and scans as the first did.
     EXPECT_EQ(os.Requests().size(), firstRequests);
-    EXPECT_EQ(os.CallsNamed({"Allocate"}), (Lines{"Allocate(16) -> #5", "Allocate(131072) -> #6",
-                                                  "Allocate(512) -> #7", "Allocate(4096) -> #8"}));
+    EXPECT_EQ(os.CallsNamed({"Allocate"}),
+              (Lines{"Allocate(16) -> #7", "Allocate(131072) -> #8", "Allocate(512) -> #9", "Allocate(4096) -> #10",
+                     "Allocate(1024) -> #11", "Allocate(131072) -> #12"}));
     std::string second = SuccessLog();
     if (Driver()) {
         // The driver was closed by the first run and is opened anew.
@@ -213,7 +216,7 @@ TEST_P(WholeRun, FailedWriteLogsTheFailureLineAndEmptiesTheContext) {
     EXPECT_EQ(log.substr(log.find("start to update")),
               "start to update splash...\n"
               "Nand_UpdateSplash: size of \\usbdisk\\logo.bmp = 300000 bytes\n"
-              "update->#Nand_UpdateSplash: write block[18] failed!\n" + kFailed);
+              "update->Nand_UpdateSplash: write block[18] failed!\n" + kFailed);
     EXPECT_EQ(os.sleeps, std::vector<DWORD>{});
     ExpectContextEmpty();
 }

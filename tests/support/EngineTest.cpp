@@ -38,6 +38,7 @@ void EngineTest::ExpectContextEmpty() {
     EXPECT_EQ(n.BlockDataBuffer, nullptr);
     EXPECT_EQ(n.SectorInfoBuffer, nullptr);
     EXPECT_EQ(n.ReservedBlockStatus, nullptr);
+    EXPECT_EQ(n.ReservedBlockUnread, nullptr);
     EXPECT_EQ(n.CachedFlashInfo, nullptr);
     EXPECT_EQ(n.DriverHandle, NULL_HANDLE);
     EXPECT_EQ(n.Initialized, FALSE);
