@@ -107,26 +107,10 @@ void CheckBootLoaderReading(const BoardCase& boardCase, const std::filesystem::p
     const testing::BootLoaderReading reading = testing::ReadSplashAsBootLoader(image, g, picture.size());
     const std::vector<std::uint32_t> predicted = BootLoaderBlocks(boardCase, report.plan);
     ASSERT_EQ(reading.blocks, predicted) << "the boot loader's blocks, by the image and by the model";
+    // Every block the writer stepped over carries a mark the boot loader sees,
+    // so a success means the boot loader reads exactly the blocks written.
+    ASSERT_EQ(predicted, report.plan.pieceBlocks) << "the boot loader reads other blocks than the writer filled";
     report.bootLoaderRead = true;
-    if (predicted != report.plan.pieceBlocks) {
-        report.bootLoaderDiverges = true;
-        const board::FaultConfig& faults = boardCase.config.faults;
-        const auto listed = [](const std::vector<std::uint32_t>& list, std::uint32_t block) {
-            return std::find(list.begin(), list.end(), block) != list.end();
-        };
-        for (const Step& step : report.plan.steps) {
-            if (step.kind == Step::Kind::EraseFailed && listed(faults.write_fail, step.block)) {
-                report.unmarkedBlockOnTheWay = true;
-            }
-        }
-        const std::vector<bool> badAfter = BadAfterRun(boardCase, report.plan);
-        for (std::uint32_t block : faults.status_fail) {
-            if (block <= report.plan.pieceBlocks.back() && !badAfter[block]) report.unreadStatusOnTheWay = true;
-        }
-        ASSERT_TRUE(report.unmarkedBlockOnTheWay || report.unreadStatusOnTheWay)
-            << "the boot loader parts from the writer for no known reason";
-        return;
-    }
     ASSERT_TRUE(reading.picture == picture) << "the boot loader reads something other than the picture";
     const RawImageFile file(image, g, false);
     for (std::size_t piece = 0; piece < reading.blocks.size(); ++piece) {

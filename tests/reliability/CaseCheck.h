@@ -13,14 +13,6 @@ struct CaseReport {
     Plan plan;
     bool flashCoversRegion = false;  // the flash is at least as large as the reserved region
     bool bootLoaderRead = false;     // a written picture was read back as the boot loader does
-    // The boot loader reads other blocks than the writer filled: a block the
-    // scan could not read the status of, or an erase-failed block that took
-    // no bad mark, lies on its way.
-    bool bootLoaderDiverges = false;
-    // Which of the two: an erase-failed block that refused its bad mark, or
-    // a block whose status the scan could not read, before the last piece.
-    bool unmarkedBlockOnTheWay = false;
-    bool unreadStatusOnTheWay = false;
 };
 
 // Lays the board down in `dir` (which must not exist yet), runs the update

@@ -28,12 +28,6 @@ std::optional<std::uint32_t> NextGood(const std::vector<bool>& bad, std::uint32_
     return std::nullopt;
 }
 
-// An erase-failed block keeps its bytes but for the bad mark, which lands
-// only when the flash takes the one-sector write.
-bool MarkLands(const BoardCase& boardCase, std::uint32_t block) {
-    return !Listed(boardCase.config.faults.write_fail, block);
-}
-
 std::string Decimal(std::uint64_t value) { return std::to_string(value); }
 
 std::string Hex(std::uint32_t value) {
@@ -47,10 +41,12 @@ std::string Hex(std::uint32_t value) {
 const char* OutcomeName(Outcome outcome) {
     switch (outcome) {
         case Outcome::StartUnmapped: return "start unmapped";
+        case Outcome::UnreadAtStart: return "refused for an unread block at the start";
         case Outcome::TooLarge: return "refused as too large";
         case Outcome::Written: return "written";
         case Outcome::RanOut: return "ran out of blocks";
         case Outcome::WriteFailed: return "write failed";
+        case Outcome::MarkFailed: return "bad mark refused";
     }
     return "?";
 }
@@ -75,18 +71,86 @@ std::optional<std::uint32_t> MapStart(const std::vector<bool>& bad, std::uint32_
     return static_cast<std::uint32_t>(candidate);
 }
 
+namespace {
+
+// The writer at work, one block at a time, recording each step.
+class Walk {
+public:
+    Walk(const BoardCase& boardCase, Plan& plan) : faults_(boardCase.config.faults), plan_(plan) {}
+
+    // The mark on a block to be passed over; false when the flash refuses it.
+    bool Mark(std::uint32_t block) {
+        if (Listed(faults_.write_fail, block)) return Stop(Step::Kind::MarkFailed, block, Outcome::MarkFailed);
+        plan_.steps.push_back({Step::Kind::Marked, block});
+        return true;
+    }
+
+    // On from `block` to the next block the scan found usable, marking the
+    // unread blocks passed on the way.
+    bool MoveOn(std::uint32_t& block) {
+        for (std::size_t next = std::size_t{block} + 1; next < plan_.tableBad.size(); ++next) {
+            const auto candidate = static_cast<std::uint32_t>(next);
+            if (!plan_.tableBad[next]) {
+                block = candidate;
+                return true;
+            }
+            if (plan_.tableUnread[next] && !Mark(candidate)) return false;
+        }
+        return Stop(Step::Kind::NoGoodBlock, block, Outcome::RanOut);
+    }
+
+    // Erases `block`, or the next one that erases.
+    bool Erase(std::uint32_t& block) {
+        while (Listed(faults_.erase_fail, block)) {
+            plan_.steps.push_back({Step::Kind::EraseFailed, block});
+            if (!Mark(block) || !MoveOn(block)) return false;
+        }
+        plan_.steps.push_back({Step::Kind::Erased, block});
+        return true;
+    }
+
+    bool Write(std::uint32_t block, std::uint32_t piece) {
+        if (Listed(faults_.write_fail, block)) return Stop(Step::Kind::WriteFailed, block, Outcome::WriteFailed);
+        plan_.steps.push_back({Step::Kind::Written, block, piece});
+        return true;
+    }
+
+private:
+    bool Stop(Step::Kind kind, std::uint32_t block, Outcome outcome) {
+        plan_.steps.push_back({kind, block});
+        plan_.outcome = outcome;
+        return false;
+    }
+
+    const board::FaultConfig& faults_;
+    Plan& plan_;
+};
+
+}  // namespace
+
 Plan PlanUpdate(const BoardCase& boardCase, std::uint64_t size) {
-    const board::FaultConfig& faults = boardCase.config.faults;
+    const board::BoardConfig& config = boardCase.config;
     Plan plan;
-    plan.blockBytes = boardCase.config.flash.DataBlockBytes();
+    plan.blockBytes = config.flash.DataBlockBytes();
     plan.reservedBlocks = static_cast<std::uint32_t>(kRegionBytes / plan.blockBytes);
     plan.logicalStart = static_cast<std::uint32_t>(kSplashBytes / plan.blockBytes);
     plan.tableBad = ScanTable(boardCase);
+    plan.tableUnread.assign(plan.reservedBlocks, false);
+    for (std::uint32_t block = 0; block < plan.reservedBlocks && block < config.flash.blocks; ++block) {
+        plan.tableUnread[block] = Listed(config.faults.status_fail, block);
+    }
     plan.size = size;
     plan.start = MapStart(plan.tableBad, plan.logicalStart);
     if (!plan.start) {
         plan.outcome = Outcome::StartUnmapped;
         return plan;
+    }
+    for (std::uint32_t block = 0; block <= *plan.start; ++block) {
+        if (plan.tableUnread[block]) {
+            plan.unreadAtStart = block;
+            plan.outcome = Outcome::UnreadAtStart;
+            return plan;
+        }
     }
     const auto usable = std::count(plan.tableBad.begin() + *plan.start, plan.tableBad.end(), false);
     plan.room = static_cast<std::uint64_t>(usable) * plan.blockBytes;
@@ -95,35 +159,20 @@ Plan PlanUpdate(const BoardCase& boardCase, std::uint64_t size) {
         return plan;
     }
     plan.outcome = Outcome::Written;
-    const std::uint64_t pieces = (size + plan.blockBytes - 1) / plan.blockBytes;
-    std::uint32_t block = *plan.start;
-    while (plan.pieceBlocks.size() < pieces) {
-        while (Listed(faults.erase_fail, block)) {
-            plan.steps.push_back({Step::Kind::EraseFailed, block});
-            const std::optional<std::uint32_t> next = NextGood(plan.tableBad, block);
-            if (!next) {
-                plan.steps.push_back({Step::Kind::NoGoodBlock, block});
-                plan.outcome = Outcome::RanOut;
-                return plan;
-            }
-            block = *next;
-        }
-        if (Listed(faults.write_fail, block)) {
-            plan.steps.push_back({Step::Kind::WriteFailed, block});
-            plan.outcome = Outcome::WriteFailed;
-            return plan;
-        }
-        plan.steps.push_back({Step::Kind::Written, block});
+    const auto pieces = static_cast<std::uint32_t>((size + plan.blockBytes - 1) / plan.blockBytes);
+    if (pieces == 0) return plan;
+
+    // The header's block is erased first and written last.
+    Walk walk(boardCase, plan);
+    std::uint32_t header = *plan.start;
+    if (!walk.Erase(header)) return plan;
+    plan.pieceBlocks.push_back(header);
+    std::uint32_t block = header;
+    for (std::uint32_t piece = 1; piece < pieces; ++piece) {
+        if (!walk.MoveOn(block) || !walk.Erase(block) || !walk.Write(block, piece)) return plan;
         plan.pieceBlocks.push_back(block);
-        if (plan.pieceBlocks.size() == pieces) break;
-        const std::optional<std::uint32_t> next = NextGood(plan.tableBad, block);
-        if (!next) {
-            plan.steps.push_back({Step::Kind::NoGoodBlock, block});
-            plan.outcome = Outcome::RanOut;
-            return plan;
-        }
-        block = *next;
     }
+    walk.Write(header, 0);
     return plan;
 }
 
@@ -133,7 +182,7 @@ std::vector<bool> BadAfterRun(const BoardCase& boardCase, const Plan& plan) {
         bad[block] = block >= boardCase.config.flash.blocks || FactoryBad(boardCase, block);
     }
     for (const Step& step : plan.steps) {
-        if (step.kind == Step::Kind::EraseFailed && MarkLands(boardCase, step.block)) bad[step.block] = true;
+        if (step.kind == Step::Kind::Marked) bad[step.block] = true;
     }
     return bad;
 }
@@ -174,6 +223,10 @@ std::string ExpectedConsole(const BoardCase& boardCase, const Plan& plan, const 
 
     if (plan.outcome == Outcome::StartUnmapped) {
         out += "Nand_UpdateSplash: can not find a good block for block[" + Decimal(plan.logicalStart) + "]!\n";
+    } else if (plan.outcome == Outcome::UnreadAtStart) {
+        out += "Nand_UpdateSplash: status of block[" + Decimal(*plan.unreadAtStart) +
+               "] could not be read, the boot loader would not find the picture at block[" + Decimal(*plan.start) +
+               "]!\n";
     } else if (plan.outcome == Outcome::TooLarge) {
         out += "Nand_UpdateSplash: size of " + path + " = " + Decimal(plan.size) + " bytes, but only " +
                Decimal(plan.room) + " bytes are left in the reserved region!\n";
@@ -183,6 +236,9 @@ std::string ExpectedConsole(const BoardCase& boardCase, const Plan& plan, const 
             const std::string block = Decimal(step.block);
             switch (step.kind) {
                 case Step::Kind::EraseFailed: out += "Nand_UpdateSplash: erase block[" + block + "] failed!\n"; break;
+                case Step::Kind::MarkFailed: out += "Nand_UpdateSplash: mark block[" + block + "] as bad failed!\n"; break;
+                case Step::Kind::Marked:
+                case Step::Kind::Erased: break;
                 case Step::Kind::Written: out += "#"; break;
                 case Step::Kind::WriteFailed: out += "Nand_UpdateSplash: write block[" + block + "] failed!\n"; break;
                 case Step::Kind::NoGoodBlock: out += "Nand_UpdateSplash: no good block for block[" + block + "]!\n"; break;
@@ -203,20 +259,17 @@ std::vector<std::uint8_t> ExpectedBlock(const BoardCase& boardCase, const Plan& 
                                         std::vector<std::uint8_t> before,
                                         const std::vector<std::uint8_t>& picture) {
     const testing::TestGeometry g = boardCase.Geometry();
-    std::size_t piece = 0;
     for (const Step& step : plan.steps) {
-        if (step.kind == Step::Kind::Written && step.block != block) ++piece;
         if (step.block != block) continue;
         switch (step.kind) {
-            case Step::Kind::EraseFailed:
-                if (MarkLands(boardCase, block)) before[SectorSpareOffset(g, 0) + 5] = 0x00;
+            case Step::Kind::Marked:
+                before[SectorSpareOffset(g, 0) + 5] = 0x00;
                 break;
-            case Step::Kind::WriteFailed:
+            case Step::Kind::Erased:
                 std::fill(before.begin(), before.end(), std::uint8_t{0xFF});
                 break;
             case Step::Kind::Written: {
-                std::fill(before.begin(), before.end(), std::uint8_t{0xFF});
-                const std::size_t from = piece * plan.blockBytes;
+                const std::size_t from = std::size_t{step.piece} * plan.blockBytes;
                 for (std::uint32_t sector = 0; sector < g.sectorsPerBlock; ++sector) {
                     const std::size_t at = from + std::size_t{sector} * g.sectorBytes;
                     for (std::size_t i = 0; i < g.sectorBytes && at + i < picture.size(); ++i) {
@@ -226,6 +279,9 @@ std::vector<std::uint8_t> ExpectedBlock(const BoardCase& boardCase, const Plan& 
                 }
                 break;
             }
+            case Step::Kind::EraseFailed:
+            case Step::Kind::MarkFailed:
+            case Step::Kind::WriteFailed:
             case Step::Kind::NoGoodBlock:
                 break;
         }

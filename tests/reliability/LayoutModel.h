@@ -13,31 +13,48 @@
 namespace splash::reliability {
 
 enum class Outcome {
-    StartUnmapped,  // no good block for the logical start block
-    TooLarge,       // refused by the room check before anything is erased
-    Written,        // the whole picture is on the flash
-    RanOut,         // usable blocks ran out part-way (erase failures ate the room)
-    WriteFailed,    // a block was erased but refused the write
+    StartUnmapped,   // no good block for the logical start block
+    UnreadAtStart,   // a block at or below the start could not be read: refused before anything is erased
+    TooLarge,        // refused by the room check before anything is erased
+    Written,         // the whole picture is on the flash
+    RanOut,          // usable blocks ran out part-way (erase failures ate the room)
+    WriteFailed,     // a block was erased but refused the write
+    MarkFailed,      // a block to be passed over refused its bad mark
 };
-inline constexpr int kOutcomes = 5;
+inline constexpr int kOutcomes = 7;
 const char* OutcomeName(Outcome outcome);
 
+// What the writer does to one block, in the order it does it.
 struct Step {
-    enum class Kind { EraseFailed, Written, WriteFailed, NoGoodBlock } kind;
+    enum class Kind {
+        EraseFailed,  // the block is left as it was
+        Marked,       // the one-sector bad mark landed
+        MarkFailed,   // the flash refused the mark: the update ends
+        Erased,
+        Written,      // piece `piece` is on the block
+        WriteFailed,  // erased, but the flash refused the write: the update ends
+        NoGoodBlock,  // none usable after `block`: the update ends
+    } kind;
     std::uint32_t block;
+    std::uint32_t piece = 0;
 };
 
 struct Plan {
     std::uint32_t blockBytes = 0;
     std::uint32_t reservedBlocks = 0;
     std::uint32_t logicalStart = 0;
-    std::vector<bool> tableBad;  // as the scan reads it, one entry per reserved block
+    std::vector<bool> tableBad;     // as the scan reads it, one entry per reserved block
+    std::vector<bool> tableUnread;  // bad in the scan only because its status request failed
     std::optional<std::uint32_t> start;
+    std::optional<std::uint32_t> unreadAtStart;  // the first unread block at or below the start
     std::uint64_t room = 0;
     std::uint64_t size = 0;
     Outcome outcome = Outcome::StartUnmapped;
-    std::vector<Step> steps;                 // in the order the writer takes them
-    std::vector<std::uint32_t> pieceBlocks;  // the block of each piece written, in order
+    std::vector<Step> steps;  // in the order the writer takes them
+    // The block of each piece in piece order, as far as the writer placed
+    // them: the first piece's once its block is erased (it is written last),
+    // every further piece's once written.
+    std::vector<std::uint32_t> pieceBlocks;
 
     bool Succeeds() const { return outcome == Outcome::Written; }
 };
@@ -52,14 +69,13 @@ std::optional<std::uint32_t> MapStart(const std::vector<bool>& bad, std::uint32_
 Plan PlanUpdate(const BoardCase& boardCase, std::uint64_t size);
 
 // The block badness the boot loader will see after the run: the factory
-// marks and flash end as before, plus every erase-failed block whose mark
-// write the flash accepted. Status failures are the flash layer's answers,
-// not marks, so the boot loader does not see them.
+// marks and flash end as before, plus every mark that landed. Status
+// failures are the flash layer's answers, not marks, so the boot loader does
+// not see them unless the writer marked them.
 std::vector<bool> BadAfterRun(const BoardCase& boardCase, const Plan& plan);
 
 // The blocks the boot loader reads the picture from, by the same rules over
-// BadAfterRun. When these differ from pieceBlocks, the boot loader shows
-// something other than the picture.
+// BadAfterRun. After a success these must be pieceBlocks.
 std::vector<std::uint32_t> BootLoaderBlocks(const BoardCase& boardCase, const Plan& plan);
 
 // The console text of the whole headless run. The driver route's handle

@@ -35,10 +35,8 @@ struct Tally {
     int coversRegion = 0;
     int eraseFailuresSteppedOver = 0;
     int writeFailures = 0;
+    int unreadBlocksMarked = 0;
     int bootLoaderReads = 0;
-    int bootLoaderDivergences = 0;
-    int unmarkedBlocks = 0;
-    int unreadStatuses = 0;
 
     void Add(const BoardCase& boardCase, const CaseReport& report) {
         ++outcomes[static_cast<std::size_t>(report.plan.outcome)];
@@ -48,11 +46,9 @@ struct Tally {
         for (const Step& step : report.plan.steps) {
             eraseFailuresSteppedOver += step.kind == Step::Kind::EraseFailed ? 1 : 0;
             writeFailures += step.kind == Step::Kind::WriteFailed ? 1 : 0;
+            unreadBlocksMarked += step.kind == Step::Kind::Marked && report.plan.tableUnread[step.block] ? 1 : 0;
         }
         bootLoaderReads += report.bootLoaderRead ? 1 : 0;
-        bootLoaderDivergences += report.bootLoaderDiverges ? 1 : 0;
-        unmarkedBlocks += report.unmarkedBlockOnTheWay ? 1 : 0;
-        unreadStatuses += report.unreadStatusOnTheWay ? 1 : 0;
     }
 
     void Print(std::ostream& out, std::uint64_t run) const {
@@ -62,9 +58,8 @@ struct Tally {
         for (int i = 0; i < kSizeKinds; ++i) out << " " << SizeKindName(static_cast<SizeKind>(i)) << " " << sizes[static_cast<std::size_t>(i)] << ";";
         out << "\n[property] driver route " << driverRoute << ", flash at least the reserved region " << coversRegion
             << ", erase failures stepped over " << eraseFailuresSteppedOver << ", write failures " << writeFailures
-            << "\n[property] boot loader read-backs " << bootLoaderReads << ", of which the boot loader reads other blocks than the writer filled: "
-            << bootLoaderDivergences << " (an erase-failed block without its bad mark: " << unmarkedBlocks
-            << ", a block whose status could not be read: " << unreadStatuses << ")\n";
+            << ", unread blocks marked in passing " << unreadBlocksMarked
+            << "\n[property] boot loader read-backs, each exactly the picture: " << bootLoaderReads << "\n";
     }
 };
 
@@ -98,7 +93,6 @@ struct FixedCase {
     BoardCase boardCase;
     Outcome outcome;
     std::vector<std::uint32_t> pieceBlocks;
-    bool bootLoaderDiverges;
 };
 
 // 128 KiB blocks: the reserved region is blocks 0 to 1023 and the splash
@@ -161,7 +155,7 @@ TEST_P(FixedBoards, MatchTheLayoutWorkedOutByHand) {
     CheckCase(fixed.boardCase, root.path() / "board", report);
     EXPECT_EQ(report.plan.outcome, fixed.outcome) << OutcomeName(report.plan.outcome);
     EXPECT_EQ(report.plan.pieceBlocks, fixed.pieceBlocks);
-    EXPECT_EQ(report.bootLoaderDiverges, fixed.bootLoaderDiverges);
+    EXPECT_EQ(report.bootLoaderRead, fixed.outcome == Outcome::Written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,46 +163,60 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FixedCase{"EraseFailureAtTheStartMovesToTheNextBlock",
                   WithOldContent(WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 3), {16}, {}), {15, 16, 17, 20}),
-                  Outcome::Written, {17, 18, 19}, false},
+                  Outcome::Written, {17, 18, 19}},
         FixedCase{"TheSameOnTheDriverRoute",
                   OnDriverRoute(WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 3), {16}, {})),
-                  Outcome::Written, {17, 18, 19}, false},
+                  Outcome::Written, {17, 18, 19}},
         FixedCase{"BadBlocksBelowTheStartShiftIt", Board(40, {3, 10, 18}, SizeKind::BlockPlusOne),
-                  Outcome::Written, {19, 20}, false},
+                  Outcome::Written, {19, 20}},
         // Two bad blocks at or below logical block 16, the start itself one of them.
         FixedCase{"BadLogicalStartCountsAsBelowIt", Board(40, {5, 16}, SizeKind::OneByte), Outcome::Written,
-                  {18}, false},
+                  {18}},
         FixedCase{"ShiftedStartIsNotTheGoodBlockOfThatRank", Board(40, {0, 1, 3, 17}, SizeKind::OneByte),
-                  Outcome::Written, {19}, false},
+                  Outcome::Written, {19}},
         FixedCase{"ErasureFailuresInARowAndAFactoryBadBlock",
-                  WithFaults(Board(40, {18}, SizeKind::SeveralBlocks, 2), {16, 17}, {}), Outcome::Written, {19, 20},
-                  false},
+                  WithFaults(Board(40, {18}, SizeKind::SeveralBlocks, 2), {16, 17}, {}), Outcome::Written, {19, 20}},
         FixedCase{"FlashEndingBeforeTheSplashHasNoStart", Board(12, {}, SizeKind::Block),
-                  Outcome::StartUnmapped, {}, false},
+                  Outcome::StartUnmapped, {}},
         FixedCase{"RoomPlusOneIsRefusedUntouched", WithOldContent(Board(30, {20}, SizeKind::RoomPlusOne), {16, 17}),
-                  Outcome::TooLarge, {}, false},
+                  Outcome::TooLarge, {}},
         FixedCase{"RoomExactlyFillsTheFlashToItsEnd", Board(30, {20}, SizeKind::RoomExactly), Outcome::Written,
-                  Range(16, 30, {20}), false},
-        FixedCase{"OneBlockNeedsNoBlockAfterIt", Board(17, {}, SizeKind::Block), Outcome::Written, {16}, false},
+                  Range(16, 30, {20})},
+        FixedCase{"OneBlockNeedsNoBlockAfterIt", Board(17, {}, SizeKind::Block), Outcome::Written, {16}},
         FixedCase{"EmptyPictureWritesNothing", WithOldContent(Board(20, {}, SizeKind::Empty), {16}),
-                  Outcome::Written, {}, false},
+                  Outcome::Written, {}},
         FixedCase{"EraseFailureEatsTheLastBlockOfRoom",
                   WithFaults(Board(30, {}, SizeKind::RoomExactly), {25}, {}), Outcome::RanOut,
-                  Range(16, 30, {25}), false},
+                  Range(16, 30, {25})},
         FixedCase{"WriteFailureStopsAfterTheErase",
                   WithOldContent(WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 3), {}, {17}), {17}),
-                  Outcome::WriteFailed, {16}, false},
+                  Outcome::WriteFailed, {16}},
         // The scan cannot read block 17's status and takes it for bad; the
-        // boot loader reads its bytes and takes it for good.
-        FixedCase{"StatusFailureHidesABlockFromTheWriterOnly",
-                  WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 3), {}, {}, {17}), Outcome::Written,
-                  {16, 18, 19}, true},
-        // Block 16 neither erases nor takes its bad mark.
+        // writer marks it as it passes, so that the boot loader steps over it too.
+        FixedCase{"UnreadBlockBetweenPiecesIsMarked",
+                  WithOldContent(WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 3), {}, {}, {17}), {17}),
+                  Outcome::Written, {16, 18, 19}},
+        FixedCase{"UnreadBlockPassedAfterAnEraseFailureIsMarked",
+                  WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 2), {16}, {}, {17}), Outcome::Written, {18, 19}},
+        // Below the start it would shift the writer's start but not the boot loader's.
+        FixedCase{"UnreadBlockBelowTheStartIsRefused",
+                  WithOldContent(WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 2), {}, {}, {4}), {16, 17}),
+                  Outcome::UnreadAtStart, {}},
+        FixedCase{"UnreadBlockBelowTheStartRefusesAnEmptyPicture",
+                  WithFaults(Board(40, {}, SizeKind::Empty), {}, {}, {16}), Outcome::UnreadAtStart, {}},
+        // Block 16 neither erases nor takes its bad mark: the update ends with
+        // the old picture untouched.
         FixedCase{"EraseFailedBlockThatRefusesItsMark",
-                  WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 2), {16}, {16}), Outcome::Written, {17, 18},
-                  true},
+                  WithOldContent(WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 2), {16}, {16}), {16, 17}),
+                  Outcome::MarkFailed, {}},
+        FixedCase{"UnreadBlockThatRefusesItsMark",
+                  WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 2), {}, {17}, {17}), Outcome::MarkFailed, {16}},
+        // The header block is erased first; a later write failure leaves no picture.
+        FixedCase{"HeaderBlockWriteFailsLast",
+                  WithOldContent(WithFaults(Board(40, {}, SizeKind::SeveralBlocks, 3), {}, {16}), {16, 17, 18}),
+                  Outcome::WriteFailed, {16, 17, 18}},
         FixedCase{"FlashLargerThanTheRegionFilledToTheRegionsEnd", LargeFlash(), Outcome::Written,
-                  Range(5, 256, {100}), false}),
+                  Range(5, 256, {100})}),
     [](const ::testing::TestParamInfo<FixedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
