@@ -220,7 +220,7 @@ TEST(HeadlessUpdate, MarksABlockThatFailsToEraseAndMovesThePieceOn) {
                            "Nand_Init: 1024 reserved blocks with 0 bad blocks.\r\n"
                            "start to update splash...\n"
                            "Nand_UpdateSplash: size of \\usbdisk\\logo.bmp = 393209 bytes\n"
-                           "update->#Nand_UpdateSplash: erase block[17] failed!\n##\n"
+                           "update->Nand_UpdateSplash: erase block[17] failed!\n###\n"
                            "Update is done, reset the system please.\n");
     EXPECT_EQ(run.exitCode, 0);
     ExpectPictureAt(board, picture, {16, 18, 19});
@@ -232,7 +232,9 @@ TEST(HeadlessUpdate, MarksABlockThatFailsToEraseAndMovesThePieceOn) {
     EXPECT_EQ(board.Spare(17, 1), std::vector<std::uint8_t>(64, 0xFF));
 }
 
-TEST(HeadlessUpdate, StopsAtAFailedWriteWithTheBlockErased) {
+// The header block is erased first and written last: a write that fails
+// part-way leaves no picture at the start block, never a mix of old and new.
+TEST(HeadlessUpdate, StopsAtAFailedWriteWithTheHeaderBlockErased) {
     TestBoard board({}, "  \"faults\": {\"write_fail\": [17]},");
     const std::vector<std::uint8_t> picture = MakePicture(2 * kBlock + 5);
     board.PutFile("logo.bmp", picture);
@@ -243,10 +245,10 @@ TEST(HeadlessUpdate, StopsAtAFailedWriteWithTheBlockErased) {
                            "Nand_Init: 1024 reserved blocks with 0 bad blocks.\r\n"
                            "start to update splash...\n"
                            "Nand_UpdateSplash: size of \\usbdisk\\logo.bmp = 262149 bytes\n"
-                           "update->#Nand_UpdateSplash: write block[17] failed!\n"
+                           "update->Nand_UpdateSplash: write block[17] failed!\n"
                            "splash upadte failed!\n");
     EXPECT_EQ(run.exitCode, 1);
-    ExpectPictureAt(board, picture, {16});
+    ExpectErased(board, 16);
     ExpectErased(board, 17);
     ExpectErased(board, 18);
 }
