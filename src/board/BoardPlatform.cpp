@@ -59,6 +59,9 @@ std::unique_ptr<BoardPlatform> BoardPlatform::Open(const std::filesystem::path& 
         throw InBoard(dir, error);
     }
     NandImage image = NandImage::Open(dir / kImageFileName, config.flash, NandImage::Access::ReadWrite);
+    // The flash layer's answer to a failed request carries no reason; the
+    // host's is worth telling.
+    image.ReportIoErrorsTo(notice);
     SimulatedNand nand(std::move(image), config.faults);
     RegistryHive registry = RegistryHive::Load(dir / kRegistryFileName);
     return std::unique_ptr<BoardPlatform>(new BoardPlatform(dir, std::move(lock), std::move(config),

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,8 @@ public:
     void SetCommandLine(std::u16string commandLine) { commandLine_ = std::move(commandLine); }
     // Where WriteConsole goes; stdout unless a test says otherwise.
     void SetConsole(std::FILE* console) { console_ = console; }
+    // Called before every erase or write request reaches the flash.
+    void CallBeforeFlashChanges(std::function<void()> hook) { server_.CallBeforeChanges(std::move(hook)); }
 
     const BoardConfig& config() const { return config_; }
     const std::filesystem::path& directory() const { return dir_; }

@@ -110,6 +110,7 @@ FlashReply FlashServer::Status(std::uint32_t block, std::byte* statusWord) {
 
 FlashReply FlashServer::Erase(std::uint32_t block) {
     if (block >= nand_.geometry().blocks) return Refused(ERROR_INVALID_PARAMETER);
+    if (beforeChange_) beforeChange_();
     return nand_.EraseBlock(block) ? Served() : Refused(ERROR_GEN_FAILURE);
 }
 
@@ -135,6 +136,7 @@ FlashReply FlashServer::Write(const FlashRequest& request) {
     const std::span<const std::uint8_t> sectorInfo{reinterpret_cast<const std::uint8_t*>(info),
                                                    static_cast<std::size_t>(infoBytes)};
 
+    if (beforeChange_) beforeChange_();
     if (!nand_.WriteSectors(request.SectorAddr, request.NbSector, data, sectorInfo)) {
         return Refused(ERROR_WRITE_FAULT);
     }

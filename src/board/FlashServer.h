@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "board/SimulatedNand.h"
 #include "platform/PlatformTypes.h"
@@ -38,6 +39,9 @@ public:
     // FlashRequest with Opcode 2 in).
     FlashReply Driver(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize);
 
+    // Called before every erase or write that reaches the flash.
+    void CallBeforeChanges(std::function<void()> hook) { beforeChange_ = std::move(hook); }
+
 private:
     FlashReply KernelRequest(const FlashRequest& request);
     FlashReply Status(std::uint32_t block, std::byte* statusWord);
@@ -48,6 +52,7 @@ private:
 
     SimulatedNand& nand_;
     const TargetAddressSpace& addresses_;
+    std::function<void()> beforeChange_;
 };
 
 }  // namespace splash::board

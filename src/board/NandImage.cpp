@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@ namespace splash::board {
 namespace {
 
 bool ReadFully(int fd, std::uint8_t* buffer, std::size_t bytes, std::uint64_t offset) {
+    errno = 0;
     while (bytes > 0) {
         const ssize_t got = ::pread(fd, buffer, bytes, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
@@ -30,6 +32,7 @@ bool ReadFully(int fd, std::uint8_t* buffer, std::size_t bytes, std::uint64_t of
 }
 
 bool WriteFully(int fd, const std::uint8_t* buffer, std::size_t bytes, std::uint64_t offset) {
+    errno = 0;
     while (bytes > 0) {
         const ssize_t put = ::pwrite(fd, buffer, bytes, static_cast<off_t>(offset));
         if (put < 0 && errno == EINTR) continue;
@@ -62,7 +65,8 @@ NandImage::NandImage(NandImage&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
       geometry_(other.geometry_),
-      access_(other.access_) {}
+      access_(other.access_),
+      report_(std::move(other.report_)) {}
 
 NandImage& NandImage::operator=(NandImage&& other) noexcept {
     if (this != &other) {
@@ -71,6 +75,7 @@ NandImage& NandImage::operator=(NandImage&& other) noexcept {
         path_ = std::move(other.path_);
         geometry_ = other.geometry_;
         access_ = other.access_;
+        report_ = std::move(other.report_);
     }
     return *this;
 }
@@ -85,7 +90,7 @@ NandImage NandImage::Open(const std::filesystem::path& file, const FlashGeometry
         throw BoardError(file.string() + ": a block of " + GeometryText(geometry) +
                          " is too large for this host");
     }
-    const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    const int flags = (access == Access::ReadWrite ? O_RDWR | O_DSYNC : O_RDONLY) | O_CLOEXEC;
     const int fd = ::open(file.c_str(), flags);
     if (fd < 0) ThrowSystemError("cannot open " + file.string(), errno);
     NandImage image(fd, file, geometry, access);
@@ -129,16 +134,25 @@ void NandImage::Create(const std::filesystem::path& file, const FlashGeometry& g
     // waiting for 277 MB to reach the disk would make creating a board slow.
 }
 
+bool NandImage::Reported(bool done, const char* verb) const {
+    if (!done && report_) {
+        // A file cut short under us reads as an end without an error.
+        const std::string reason = errno != 0 ? std::strerror(errno) : "the file ends early";
+        report_(std::string("cannot ") + verb + " " + path_.string() + ": " + reason);
+    }
+    return done;
+}
+
 bool NandImage::ReadBlock(std::uint32_t block, std::span<std::uint8_t> raw) const {
     if (block >= geometry_.blocks || raw.size() != geometry_.RawBlockBytes()) return false;
-    return ReadFully(fd_, raw.data(), raw.size(), geometry_.SectorOffset(block, 0));
+    return Reported(ReadFully(fd_, raw.data(), raw.size(), geometry_.SectorOffset(block, 0)), "read");
 }
 
 bool NandImage::WriteBlock(std::uint32_t block, std::span<const std::uint8_t> raw) {
     if (!writable() || block >= geometry_.blocks || raw.size() != geometry_.RawBlockBytes()) {
         return false;
     }
-    return WriteFully(fd_, raw.data(), raw.size(), geometry_.SectorOffset(block, 0));
+    return Reported(WriteFully(fd_, raw.data(), raw.size(), geometry_.SectorOffset(block, 0)), "write");
 }
 
 bool NandImage::ReadSpare(std::uint32_t block, std::uint32_t sector,
@@ -147,8 +161,9 @@ bool NandImage::ReadSpare(std::uint32_t block, std::uint32_t sector,
         spare.size() != geometry_.spare_bytes) {
         return false;
     }
-    return ReadFully(fd_, spare.data(), spare.size(),
-                     geometry_.SectorOffset(block, sector) + geometry_.sector_bytes);
+    return Reported(ReadFully(fd_, spare.data(), spare.size(),
+                              geometry_.SectorOffset(block, sector) + geometry_.sector_bytes),
+                    "read");
 }
 
 }  // namespace splash::board

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
+#include <string>
 
 #include "board/BoardConfig.h"
 
@@ -12,6 +14,11 @@ namespace splash::board {
 
 // One open image file. It is reached one whole block at a time, never read
 // into memory whole: a default board's image is 277 MB.
+//
+// An image opened for writing is opened for synchronous writes: like a real
+// chip's, a block written or erased is on the disk when the request returns,
+// so that a picture the program reports written survives the host losing
+// power, and the blocks reach the disk in the order the writer chose.
 class NandImage {
 public:
     enum class Access { ReadOnly, ReadWrite };
@@ -21,6 +28,10 @@ public:
     // file and, for a size mismatch, the expected and actual sizes.
     static NandImage Open(const std::filesystem::path& file, const FlashGeometry& geometry,
                           Access access = Access::ReadWrite);
+
+    // Told, in a line naming the image and the system's reason, of every read
+    // or write of the file that fails.
+    void ReportIoErrorsTo(std::function<void(const std::string&)> report) { report_ = std::move(report); }
 
     // Writes a fresh, fully erased (all 0xFF) image, replacing any file there.
     // Throws BoardError when it cannot.
@@ -50,11 +61,13 @@ public:
 
 private:
     NandImage(int fd, std::filesystem::path path, const FlashGeometry& geometry, Access access);
+    bool Reported(bool done, const char* verb) const;
 
     int fd_ = -1;
     std::filesystem::path path_;
     FlashGeometry geometry_;
     Access access_ = Access::ReadOnly;
+    std::function<void(const std::string&)> report_;
 };
 
 }  // namespace splash::board

@@ -95,6 +95,7 @@ void QtDialogWindow::RunUpdate(SplashUpdateDialog& dialog) {
         log_->onReplaced = nullptr;
     }
     updating_ = false;
+    if (afterUpdate) afterUpdate();
 }
 
 QWidget* QtDialogWindow::Control(int id) const {

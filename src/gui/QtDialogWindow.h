@@ -1,6 +1,7 @@
 // The update dialog's window on a desktop, in Qt Widgets.
 #pragma once
 
+#include <functional>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -52,6 +53,8 @@ public:
     FileChooser fileChooser;
     // The chosen file's name as the device gives it; the host path as it is when empty.
     DevicePathTranslator toDevicePath;
+    // Called when an update has ended and its last line is in the log.
+    std::function<void()> afterUpdate;
 
 private:
     void CreateWindow(SplashUpdateDialog& dialog);

@@ -31,13 +31,14 @@ void DescribeApplication(QCoreApplication& application) {
 }
 
 int RunInteractive(Platform& os, int argc, char** argv, const std::string& usbDiskDir,
-                   DevicePathTranslator toDevicePath) {
+                   DevicePathTranslator toDevicePath, std::function<void()> afterUpdate) {
     int qtArgc = argc;
     QApplication application(qtArgc, argv);
     DescribeApplication(application);
 
     QtDialogWindow window(usbDiskDir);
     window.toDevicePath = std::move(toDevicePath);
+    window.afterUpdate = std::move(afterUpdate);
     SplashUpdateApp app(os, window);
     app.InitInstance();
     return app.ExitCode();

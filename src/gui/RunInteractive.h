@@ -24,8 +24,9 @@ void DescribeApplication(QCoreApplication& application);
 // Runs the dialog until it is closed and answers the program's exit code: the
 // quit request's, 0 when the dialog was closed. Without a display the toolkit
 // would abort the program, so the caller asks HasDisplay() first. `usbDiskDir` is where Browse opens;
-// `toDevicePath` names a chosen file as the device does.
+// `toDevicePath` names a chosen file as the device does; `afterUpdate` is
+// called each time an update has ended and its last line is in the log.
 int RunInteractive(Platform& os, int argc, char** argv, const std::string& usbDiskDir,
-                   DevicePathTranslator toDevicePath);
+                   DevicePathTranslator toDevicePath, std::function<void()> afterUpdate = {});
 
 }  // namespace splash::gui

@@ -13,6 +13,7 @@
 #include "board/BoardLocation.h"
 #include "board/BoardPlatform.h"
 #include "board/WideText.h"
+#include "host/TerminationSignals.h"
 
 #ifdef SPLASH_WITH_DIALOG
 #include "gui/RunInteractive.h"
@@ -80,26 +81,32 @@ int RunProgram(int argc, char** argv) {
     const std::filesystem::path boardDir = splash::board::FindBoard(Notice);
     auto platform = splash::board::BoardPlatform::Open(boardDir, Notice);
     platform->SetCommandLine(commandLine);
+    platform->CallBeforeFlashChanges(splash::host::HoldTerminationSignals);
 
 #ifdef SPLASH_WITH_DIALOG
     if (!headless) {
         const splash::board::UsbDisk& disk = platform->usbDisk();
         // A file outside the USB disk keeps its host path, which the path rules then refuse.
         return splash::gui::RunInteractive(
-            *platform, argc, argv, disk.directory().string(), [&disk](const std::string& hostPath) {
+            *platform, argc, argv, disk.directory().string(),
+            [&disk](const std::string& hostPath) {
                 return disk.DevicePathFor(hostPath).value_or(splash::board::Utf8ToUtf16(hostPath));
-            });
+            },
+            splash::host::DeliverHeldSignals);
     }
 #endif
     splash::WindowlessDialogWindow window;
     splash::SplashUpdateApp app(*platform, window);
     app.InitInstance();
+    // The run has printed its last line; a signal held since the first erase ends the program now.
+    splash::host::DeliverHeldSignals();
     return app.ExitCode();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    splash::host::IgnoreBrokenPipes();
     try {
         return RunProgram(argc, argv);
     } catch (const splash::board::BoardError& error) {
