@@ -49,44 +49,78 @@ private:
 
 }  // namespace
 
-KilledRun RunAndKillAfterWrites(const std::string& program, const std::vector<std::string>& args,
-                                const std::map<std::string, std::string>& env,
-                                const std::filesystem::path& watched, int writes) {
+KilledRun RunAndInterruptAfterWrites(const std::string& program, const std::vector<std::string>& args,
+                                     const std::map<std::string, std::string>& env,
+                                     const std::filesystem::path& watched, int writes, Interruption how) {
     std::vector<std::string> argv = ProgramArgv(program, args);
     std::vector<std::string> envp = ChildEnvironment(env);
 
     // Watching starts before the program does, so that no write goes unseen.
     Inotify inotify(watched);
+    int outPipe[2];
+    if (::pipe2(outPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     auto argvPtrs = CStringPointers(argv);
     auto envPtrs = CStringPointers(envp);
     const int spawned = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argvPtrs.data(), envPtrs.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(spawned));
+    ::close(outPipe[1]);
+    int out = outPipe[0];
+    if (spawned != 0) {
+        ::close(out);
+        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(spawned));
+    }
+    ::fcntl(out, F_SETFL, O_NONBLOCK);
 
     KilledRun run;
+    const auto drain = [&run, &out] {
+        char buffer[4096];
+        ssize_t got = 0;
+        while (out >= 0 && (got = ::read(out, buffer, sizeof buffer)) > 0) {
+            run.out.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (got == 0 && out >= 0) {
+            ::close(out);
+            out = -1;
+        }
+    };
     int status = 0;
-    for (;;) {
-        if (run.writesSeen >= writes) {
-            ::kill(pid, SIGKILL);
-            break;
+    bool ended = false;
+    while (!ended) {
+        drain();
+        if (!run.interrupted && run.writesSeen >= writes) {
+            run.interrupted = true;
+            if (how.closeOutput) {
+                ::close(out);
+                out = -1;
+            } else {
+                ::kill(pid, how.signal);
+            }
         }
         if (::waitpid(pid, &status, WNOHANG) == pid) {
-            // It finished before the count was reached: no power cut this time.
-            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            run.writesSeen += inotify.Wait(0);
-            return run;
+            ended = true;
+        } else if (run.interrupted) {
+            ::waitpid(pid, &status, 0);
+            ended = true;
+        } else {
+            run.writesSeen += inotify.Wait(20);
         }
-        run.writesSeen += inotify.Wait(20);
     }
-    ::waitpid(pid, &status, 0);
-    run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (!run.interrupted) run.writesSeen += inotify.Wait(0);
+    // What the program wrote before it ended is all in the pipe now.
+    if (out >= 0) {
+        ::fcntl(out, F_SETFL, 0);
+        drain();
+        if (out >= 0) ::close(out);
+    }
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    run.killed = run.signal == SIGKILL;
     return run;
 }
 

@@ -1,16 +1,20 @@
 // splash-update killed part-way through a large update, again and again at
-// later and later points: the flash outside the blocks the update was
-// writing never changes, no good block ever comes to look bad, and the next
-// update on the same board puts the picture where the boot loader finds it.
+// points spread over the whole write: the boot loader then shows the old
+// picture, none, or the new one, never a mix of the two; the flash outside
+// the blocks the update was writing never changes, no good block ever comes
+// to look bad, and the next update puts the picture where the boot loader
+// finds it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <set>
 
 #include "BootLoaderReader.h"
 #include "KilledProgram.h"
 #include "ProgramRunner.h"
+#include "SplashShown.h"
 #include "TestBoard.h"
 
 namespace splash::testing {
@@ -47,21 +51,38 @@ std::vector<std::vector<std::uint8_t>> Snapshot(const TestBoard& board) {
     return blocks;
 }
 
-// How many pieces of `picture` stand complete in their blocks, from the first on.
+// How many pieces of `picture` stand complete in their blocks.
 std::uint32_t PiecesInPlace(const TestBoard& board, const std::vector<std::uint8_t>& picture) {
     const std::vector<std::uint32_t> blocks = PictureBlocks();
     std::uint32_t done = 0;
-    for (; done < blocks.size(); ++done) {
+    for (std::uint32_t piece = 0; piece < blocks.size(); ++piece) {
         std::vector<std::uint8_t> expected(kBlock, 0xFF);
-        const std::size_t from = std::size_t{done} * kBlock;
+        const std::size_t from = std::size_t{piece} * kBlock;
         std::copy_n(picture.begin() + static_cast<std::ptrdiff_t>(from),
                     std::min<std::size_t>(kBlock, picture.size() - from), expected.begin());
-        if (board.BlockData(blocks[done]) != expected) break;
+        if (board.BlockData(blocks[piece]) == expected) ++done;
     }
     return done;
 }
 
-TEST(PowerLoss, KilledUpdatesLeaveTheRestOfTheFlashAndTheNextUpdateWrites) {
+// An update that is not cut writes the picture whole, where the boot loader finds it.
+void ExpectWholeUpdate(const TestBoard& board, const std::map<std::string, std::string>& env,
+                       const std::vector<std::uint8_t>& picture) {
+    const ProgramResult next = RunProgram(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"}, env);
+    ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
+    const std::string done = "#\nUpdate is done, reset the system please.\n";
+    ASSERT_GE(next.out.size(), done.size());
+    EXPECT_EQ(next.out.substr(next.out.size() - done.size()), done);
+    EXPECT_EQ(std::count(next.out.begin(), next.out.end(), '#'), kPieces);
+    const BootLoaderReading reading = ReadSplashAsBootLoader(board.image(), board.geometry(), picture.size());
+    EXPECT_EQ(reading.blocks, PictureBlocks());
+    ASSERT_TRUE(reading.picture == picture) << "the boot loader does not read the picture back";
+    EXPECT_EQ(PiecesInPlace(board, picture), kPieces);
+    EXPECT_NE(board.Spare(kFactoryBad, 0)[5], 0xFF);
+    EXPECT_NE(board.Spare(kEraseFails, 0)[5], 0xFF);
+}
+
+TEST(PowerLoss, KilledUpdatesLeaveOldNoneOrNewAndTheNextUpdateWrites) {
     TestBoard board({kFlashBlocks, 64, 2048, 64}, "  \"faults\": {\"erase_fail\": [40]},");
     board.MarkBad(kFactoryBad);
     const std::vector<std::uint32_t> blocks = PictureBlocks();
@@ -69,14 +90,21 @@ TEST(PowerLoss, KilledUpdatesLeaveTheRestOfTheFlashAndTheNextUpdateWrites) {
     const std::map<std::string, std::string> env{{"SPLASH_BOARD", board.boardEnv()}};
     const std::uint64_t imageBytes = std::filesystem::file_size(board.image());
 
-    // Each block costs two writes of the image (erase, program); the failed
-    // erase costs one (its bad mark). Kill points run from before the first
-    // write to the last.
+    // An old picture to lose; this first update also marks block 40.
+    std::vector<std::uint8_t> old = MakePicture(PictureBytes(), 100);
+    board.PutFile("logo.bmp", old);
+    ExpectWholeUpdate(board, env, old);
+
+    // Each block costs two writes of the image (erase, program). Kill points
+    // run from before the first write to the last, the header block's.
+    const int allWrites = 2 * static_cast<int>(kPieces);
     std::vector<int> killPoints{0, 1, 2, 3};
-    for (int writes = 5; writes <= 2 * static_cast<int>(kPieces); writes += 4) killPoints.push_back(writes);
+    for (int writes = 5; writes < allWrites - 2; writes += 4) killPoints.push_back(writes);
+    killPoints.insert(killPoints.end(), {allWrites - 2, allWrites - 1, allWrites});
 
     int kills = 0;
     std::set<std::uint32_t> progressSeen;
+    std::map<Shown, int> shown;
     for (std::size_t round = 0; round < killPoints.size(); ++round) {
         SCOPED_TRACE("kill after " + std::to_string(killPoints[round]) + " writes of the image");
         // A new picture every round, so that a half-done round differs from the last one.
@@ -93,38 +121,32 @@ TEST(PowerLoss, KilledUpdatesLeaveTheRestOfTheFlashAndTheNextUpdateWrites) {
             EXPECT_EQ(cut.exitCode, 0) << "an update that outran its kill must still succeed";
         }
 
+        const Shown now = SplashShown(board, old, picture);
+        ++shown[now];
+        ASSERT_NE(now, Shown::Torn) << "the boot loader would show a mix of two pictures";
         ASSERT_EQ(std::filesystem::file_size(board.image()), imageBytes);
         const std::vector<std::vector<std::uint8_t>> after = Snapshot(board);
         for (std::uint32_t b = 0; b < kFlashBlocks; ++b) {
-            if (writable.count(b) == 0 && b != kEraseFails) {
+            if (writable.count(b) == 0) {
                 ASSERT_TRUE(after[b] == before[b]) << "block " << b << " changed, outside the splash's blocks";
             }
-            // The erase-failed block takes its mark when the update reaches it.
             if (b != kFactoryBad && b != kEraseFails) {
                 ASSERT_EQ(board.Spare(b, 0)[5], 0xFF) << "block " << b << " came to look bad";
             }
         }
 
-        const ProgramResult next = RunProgram(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"}, env);
-        ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
-        // Until an update has reached block 40 and marked it, the next one meets its failed erase too.
-        const std::string done = "#\nUpdate is done, reset the system please.\n";
-        ASSERT_GE(next.out.size(), done.size());
-        EXPECT_EQ(next.out.substr(next.out.size() - done.size()), done);
-        EXPECT_EQ(std::count(next.out.begin(), next.out.end(), '#'), kPieces);
-        const BootLoaderReading reading = ReadSplashAsBootLoader(board.image(), board.geometry(), picture.size());
-        EXPECT_EQ(reading.blocks, blocks);
-        ASSERT_TRUE(reading.picture == picture) << "the boot loader does not read the picture back";
-        EXPECT_EQ(PiecesInPlace(board, picture), kPieces);
-        EXPECT_NE(board.Spare(kFactoryBad, 0)[5], 0xFF);
-        EXPECT_NE(board.Spare(kEraseFails, 0)[5], 0xFF);
+        ExpectWholeUpdate(board, env, picture);
+        old = picture;
     }
 
     std::cout << "[power loss] " << killPoints.size() << " rounds, " << kills
-              << " kills landed before the update ended; complete pieces on the flash at the kills:";
+              << " kills landed before the update ended; the boot loader then showed:";
+    for (const auto& [what, count] : shown) std::cout << " " << ShownName(what) << " " << count << ";";
+    std::cout << " complete pieces on the flash at the kills:";
     for (std::uint32_t pieces : progressSeen) std::cout << " " << pieces;
     std::cout << "\n";
     EXPECT_GE(kills, 20);
+    EXPECT_GE(shown[Shown::None], 15) << "most kills land while the header block is erased";
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// splash-update interrupted mid-write by a signal or by a console that goes
+// away: the write goes on to its end, the update says how it ended, and only
+// then does a held signal end the program. The boot loader shows the new
+// picture; never a mix.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <string>
+
+#include "KilledProgram.h"
+#include "ProgramRunner.h"
+#include "SplashShown.h"
+#include "TestBoard.h"
+
+namespace splash::testing {
+namespace {
+
+constexpr std::uint32_t kBlock = 128 * 1024;
+constexpr std::uint32_t kPieces = 40;
+const std::string kDone = "#\nUpdate is done, reset the system please.\n";
+
+class Interrupted : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = MakePicture(kPieces * kBlock - 300, 1);
+        board_.PutFile("logo.bmp", old_);
+        ASSERT_EQ(RunProgram(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"}, env_).exitCode, 0);
+        new_ = MakePicture(kPieces * kBlock - 300, 2);
+        board_.PutFile("logo.bmp", new_);
+    }
+
+    // Interrupted after the first erase and a few blocks more, well before the end.
+    KilledRun RunInterrupted(Interruption how) {
+        return RunAndInterruptAfterWrites(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"}, env_, board_.image(),
+                                          9, how);
+    }
+
+    static bool EndsWith(const std::string& text, const std::string& tail) {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    }
+
+    TestBoard board_{{64, 64, 2048, 64}, ""};
+    std::map<std::string, std::string> env_{{"SPLASH_BOARD", board_.boardEnv()}};
+    std::vector<std::uint8_t> old_;
+    std::vector<std::uint8_t> new_;
+};
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
+
+class HeldSignals : public Interrupted, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(HeldSignals, WaitUntilTheUpdateHasEndedAndThenEndTheProgram) {
+    const KilledRun run = RunInterrupted({GetParam().signal, false});
+    ASSERT_TRUE(run.interrupted) << "the update ended before the signal was sent";
+    EXPECT_EQ(run.signal, GetParam().signal) << "exit code " << run.exitCode;
+    EXPECT_TRUE(EndsWith(run.out, kDone)) << run.out;
+    EXPECT_EQ(SplashShown(board_, old_, new_), Shown::New);
+}
+
+INSTANTIATE_TEST_SUITE_P(InterruptedUpdate, HeldSignals,
+                         ::testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT},
+                                           SignalCase{"SIGHUP", SIGHUP}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Interrupted, SignalBeforeTheFirstEraseEndsTheProgramAtOnce) {
+    const KilledRun run = RunAndInterruptAfterWrites(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"}, env_,
+                                                     board_.image(), 0, {SIGTERM, false});
+    // It may land before the program has done anything, or after the first
+    // erase, when it is held; either way no mix is left.
+    ASSERT_TRUE(run.interrupted);
+    EXPECT_EQ(run.signal, SIGTERM);
+    const Shown shown = SplashShown(board_, old_, new_);
+    EXPECT_TRUE(shown == Shown::Old || shown == Shown::New) << ShownName(shown);
+}
+
+TEST_F(Interrupted, ClosedConsoleDoesNotStopTheWrite) {
+    const KilledRun run = RunInterrupted({0, true});
+    ASSERT_TRUE(run.interrupted) << "the update ended before the console was closed";
+    EXPECT_EQ(run.signal, 0) << "ended by a signal";
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(SplashShown(board_, old_, new_), Shown::New);
+}
+
+}  // namespace
+}  // namespace splash::testing
