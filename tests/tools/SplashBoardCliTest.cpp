@@ -68,9 +68,16 @@ TEST_F(SplashOnBoardTest, ExtractRefusesAStartBlockWithoutBm) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "splash-board: extract: block 259 (where logical block 256 maps to) does not start with "
-              "\"BM\": no picture there\n");
+              "splash-board: extract: no picture: block 259 does not start with BM\n");
     EXPECT_FALSE(std::filesystem::exists(Out("back.bmp")));
+}
+
+TEST_F(SplashOnBoardTest, InfoSaysWhenTheStartBlockHoldsNoPicture) {
+    hand_.PokeData(259, 0, 0xFF);
+    const ToolResult run = Run({"info"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("\nsplash picture:  no picture: block 259 does not start with BM\n"), std::string::npos)
+        << run.out;
 }
 
 TEST_F(SplashOnBoardTest, ExtractRefusesASizeBeyondTheRoomLeft) {
@@ -160,8 +167,7 @@ TEST_F(SplashOnBoardTest, VerifyExitsOneWhenThereIsNoPicture) {
     const ToolResult run = Run({"verify", pictureFile_});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, pictureFile_ +
-                           " differs from the splash: block 259 (where logical block 256 maps to) does "
-                           "not start with \"BM\": no picture there\n");
+                           " differs from the splash: no picture: block 259 does not start with BM\n");
 }
 
 TEST_F(SplashOnBoardTest, FilesThatCannotBeReadOrWrittenExitTwo) {
@@ -235,6 +241,7 @@ TEST_F(SplashOnBoardTest, InfoShowsTheStartAndTheBadBlocks) {
                   "NbBytePerBlock:  8192 (0x2000)\n"
                   "reserved region: 16384 blocks, 0 to 16383 (the flash ends after block 299)\n"
                   "splash start:    logical block 256 -> block 259\n"
+                  "splash picture:  24676 bytes in 4 blocks (259 to 263)\n"
                   "kernel route:    served\n"
                   "nand device:     DSK1:\n"
                   "stores:          USBDISK=DSK2:, NANDFS=DSK1:\n"
@@ -294,14 +301,17 @@ TEST_F(CreateTest, WritesTheRoutesStoresAndFaultsIntoBoardJson) {
     const ToolResult info = Run({"--board", dir_, "info"});
     ASSERT_EQ(info.exitCode, 0) << info.err;
     const std::vector<std::string> lines = Lines(info.out);
-    ASSERT_EQ(lines.size(), 13u);
-    EXPECT_EQ(lines[5], "kernel route:    not served");
-    EXPECT_EQ(lines[6], "nand device:     DSK3:");
-    EXPECT_EQ(lines[7], "stores:          NANDFS=DSK3:, USB=DSK4:");
-    EXPECT_EQ(lines[8], "usbdisk:         " + dir_ + "/disk");
-    EXPECT_EQ(lines[9], "erase_fail:      2, 3");
-    EXPECT_EQ(lines[10], "write_fail:      4");
-    EXPECT_EQ(lines[11], "status_fail:     5");
+    ASSERT_EQ(lines.size(), 14u);
+    // Eight blocks end before the splash area begins.
+    EXPECT_EQ(lines[5], "splash picture:  no good block for the splash start: logical block 16 maps past the "
+                        "reserved region's 1024 blocks");
+    EXPECT_EQ(lines[6], "kernel route:    not served");
+    EXPECT_EQ(lines[7], "nand device:     DSK3:");
+    EXPECT_EQ(lines[8], "stores:          NANDFS=DSK3:, USB=DSK4:");
+    EXPECT_EQ(lines[9], "usbdisk:         " + dir_ + "/disk");
+    EXPECT_EQ(lines[10], "erase_fail:      2, 3");
+    EXPECT_EQ(lines[11], "write_fail:      4");
+    EXPECT_EQ(lines[12], "status_fail:     5");
     EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/disk"));
 }
 

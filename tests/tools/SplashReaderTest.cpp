@@ -101,15 +101,11 @@ TEST_F(SplashReaderTest, RefusesAPictureLargerThanTheRoomLeft) {
 
 TEST_F(SplashReaderTest, RefusesAStartBlockWithoutBm) {
     hand_.WritePiece(259, {'B', 'A', 0x00, 0x01, 0x00, 0x00});
-    EXPECT_EQ(
-        Refusal(),
-        "block 259 (where logical block 256 maps to) does not start with \"BM\": no picture there");
+    EXPECT_EQ(Refusal(), "no picture: block 259 does not start with BM");
 }
 
 TEST_F(SplashReaderTest, RefusesAnErasedStartBlock) {
-    EXPECT_EQ(
-        Refusal(),
-        "block 259 (where logical block 256 maps to) does not start with \"BM\": no picture there");
+    EXPECT_EQ(Refusal(), "no picture: block 259 does not start with BM");
 }
 
 TEST_F(SplashReaderTest, RefusesASizeBelowTheBmpHeaderButTakesTheHeaderAlone) {

@@ -35,6 +35,18 @@ std::string SplashStartText(const RawFlash& flash) {
            (start ? "block " + std::to_string(*start) : std::string("no good block"));
 }
 
+// What the boot loader would find at the start: a picture, or why none.
+std::string PictureText(const RawFlash& flash) {
+    try {
+        const SplashLocation splash = LocateSplash(flash);
+        return std::to_string(splash.length) + " bytes in " + std::to_string(splash.blocks.size()) +
+               " blocks (" + std::to_string(splash.blocks.front()) + " to " +
+               std::to_string(splash.blocks.back()) + ")";
+    } catch (const SplashError& error) {
+        return error.what();
+    }
+}
+
 std::string StoresText(const board::BoardConfig& config) {
     if (config.stores.empty()) return "none";
     std::string text;
@@ -62,6 +74,7 @@ int RunInfo(const GlobalOptions& global) {
     Line("NbBytePerBlock", NumberWithHex(flash.BlockBytes()));
     Line("reserved region", ReservedText(flash));
     Line("splash start", SplashStartText(flash));
+    Line("splash picture", PictureText(flash));
     Line("kernel route", config.kernel_route ? "served" : "not served");
     Line("nand device", config.nand_device);
     Line("stores", StoresText(config));
@@ -79,7 +92,8 @@ Command AddInfoCommand(CLI::App& root, const GlobalOptions& global) {
     CLI::App* app = root.add_subcommand(
         "info",
         "Show the board: its directory, the flash geometry, NbBytePerBlock, the reserved region, "
-        "where the splash starts, the routes, stores, USB disk, faults and the bad blocks found.");
+        "where the splash starts and the picture there (or why there is none), the routes, "
+        "stores, USB disk, faults and the bad blocks found.");
     return {app, [&global] { return RunInfo(global); }};
 }
 

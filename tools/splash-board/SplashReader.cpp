@@ -38,7 +38,10 @@ SplashLocation LocateSplash(const RawFlash& flash) {
 
     const std::vector<std::uint8_t> first = flash.Data(splash.startBlock);
     const std::optional<std::uint32_t> declared = BmpDeclaredSize(first);
-    if (!declared) throw SplashError(where + " does not start with \"BM\": no picture there");
+    // What an update cut short leaves: the header block erased, the picture's header not yet written.
+    if (!declared) {
+        throw SplashError("no picture: block " + std::to_string(splash.startBlock) + " does not start with BM");
+    }
     splash.length = *declared;
     if (splash.length < kBmpHeaderBytes) {
         throw SplashError("the picture at " + where + " gives its size as " + Bytes(splash.length) +

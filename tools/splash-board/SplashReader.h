@@ -31,8 +31,9 @@ struct SplashLocation {
 std::optional<std::uint32_t> SplashStartBlock(const RawFlash& flash);
 
 // Finds the picture. Throws SplashError when the start does not map, the
-// start block does not begin with "BM", or the declared size is below the
-// BMP header or beyond the room left in the reserved region.
+// start block does not begin with "BM" ("no picture: block N does not start
+// with BM"), or the declared size is below the BMP header or beyond the room
+// left in the reserved region.
 SplashLocation LocateSplash(const RawFlash& flash);
 
 // One block of the picture: its number, the picture's bytes in it, and the
