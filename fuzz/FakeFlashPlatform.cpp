@@ -91,6 +91,21 @@ bool FakeFlashPlatform::Status(std::uint32_t block, std::uint32_t& status) {
     return true;
 }
 
+bool FakeFlashPlatform::Unread(std::uint32_t block) const {
+    return block < setting_.info.NbBlock && !Block(block).statusServed;
+}
+
+bool FakeFlashPlatform::UnreadBlocksMarked() const {
+    if (!erasedAny_) return true;
+    for (std::uint32_t block = 0; block <= firstErased_; ++block) {
+        if (Unread(block)) return false;
+    }
+    for (std::uint32_t block = firstErased_ + 1; block <= lastErased_; ++block) {
+        if (Unread(block) && marked_.count(block) == 0) return false;
+    }
+    return true;
+}
+
 bool FakeFlashPlatform::Erase(std::uint32_t block) {
     const std::uint32_t blockBytes = setting_.info.NbBytePerBlock;
     FUZZ_CHECK(blockBytes != 0, "an erase on a flash whose blocks hold no bytes");
@@ -99,43 +114,62 @@ bool FakeFlashPlatform::Erase(std::uint32_t block) {
     std::uint32_t status = 0;
     FUZZ_CHECK(Status(block, status) && status != BLOCK_STATUS_BAD, "an erase of a block the scan took for bad");
     FUZZ_CHECK(!erasedAny_ || block > lastErased_, "blocks taken out of order, or one twice");
-    FUZZ_CHECK(!erasedAny_ || !lastEraseServed_ || lastErasedWritten_, "an erased block left unwritten");
+    // The header block alone waits, erased, for the end.
+    FUZZ_CHECK(!erasedAny_ || !lastEraseServed_ || lastErasedWritten_ || lastErased_ == headerBlock_,
+               "an erased block left unwritten");
+    FUZZ_CHECK(!headerWritten_, "an erase after the header block was written");
+    if (!erasedAny_) firstErased_ = block;
     erasedAny_ = true;
     lastErased_ = block;
     lastEraseServed_ = Block(block).eraseServed;
     lastErasedWritten_ = false;
+    if (lastEraseServed_ && !headerBlock_) headerBlock_ = block;
     return lastEraseServed_;
 }
 
 bool FakeFlashPlatform::Write(const FlashRequest& request) {
     const std::uint32_t perBlock = setting_.info.NbSectorPerBlock;
     FUZZ_CHECK(erasedAny_, "a write before any erase");
-    FUZZ_CHECK(std::uint64_t{lastErased_} * perBlock == request.SectorAddr,
-               "a write elsewhere than at the first sector of the block just erased");
+    std::uint32_t block = 0;
+    FUZZ_CHECK(BlockOfSector(request.SectorAddr, block), "a write that does not start at a block's first sector");
+    FUZZ_CHECK(!headerWritten_, "a write after the header block was written");
     const std::byte* info = addresses_.Resolve(request.AuxBuffer, std::size_t{request.NbSector} * sizeof(SectorInfo));
     FUZZ_CHECK(info != nullptr, "sector information not mapped for the sectors sent");
 
     if (request.DataBuffer == 0) {
-        FUZZ_CHECK(!lastEraseServed_, "sector information alone (or data that could not be mapped) for a block that erased");
+        // A bad mark: on the block that just failed to erase, or on a block
+        // whose status could not be read, passed on the way to the next.
+        const bool afterFailedErase = block == lastErased_ && !lastEraseServed_;
+        const bool passedUnread = block > lastErased_ && Unread(block);
+        FUZZ_CHECK(afterFailedErase || passedUnread,
+                   "sector information alone (or data that could not be mapped) for a block that is not passed over");
+        FUZZ_CHECK(marked_.insert(block).second, "a block marked twice");
         FUZZ_CHECK(request.NbSector == 1, "a bad mark over more than one sector");
         FUZZ_CHECK(std::memcmp(info, kBadMarkInfo, sizeof kBadMarkInfo) == 0, "a bad mark that is not one");
-        return Block(lastErased_).writeServed;
+        return Block(block).writeServed;
     }
-    FUZZ_CHECK(lastEraseServed_, "data written to a block that did not erase");
-    FUZZ_CHECK(!lastErasedWritten_, "a block written twice");
+    const bool toHeader = block == headerBlock_;
+    if (toHeader) {
+        FUZZ_CHECK(lastErased_ == block || lastErasedWritten_, "the header block written before the last piece");
+        headerWritten_ = true;
+    } else {
+        FUZZ_CHECK(block == lastErased_, "a write elsewhere than to the block just erased or the header block");
+        FUZZ_CHECK(lastEraseServed_, "data written to a block that did not erase");
+        FUZZ_CHECK(!lastErasedWritten_, "a block written twice");
+        lastErasedWritten_ = true;
+    }
     FUZZ_CHECK(request.NbSector == perBlock, "a block written in part");
     for (std::uint32_t sector = 0; sector < request.NbSector; ++sector) {
         FUZZ_CHECK(std::memcmp(info + sector * sizeof(SectorInfo), kPreparedInfo, sizeof kPreparedInfo) == 0,
                    "a sector written without the prepared sector information");
     }
-    lastErasedWritten_ = true;
     const std::size_t bytes = std::size_t{request.NbSector} * setting_.info.NbBytePerSector;
     const std::byte* data = addresses_.Resolve(request.DataBuffer, bytes);
-    if (data == nullptr || !Block(lastErased_).writeServed) return false;
+    if (data == nullptr || !Block(block).writeServed) return false;
     // The flash layer reads every byte it was told of; a buffer shorter than
     // that is read past here, where AddressSanitizer sees it.
     const auto* first = reinterpret_cast<const std::uint8_t*>(data);
-    writtenData_.emplace_back(first, first + bytes);
+    writtenData_.emplace(toHeader ? writtenData_.begin() : writtenData_.end(), first, first + bytes);
     return true;
 }
 

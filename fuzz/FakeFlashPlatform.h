@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,8 +66,13 @@ public:
     std::uint8_t FileByte(std::uint32_t offset) const;
 
     std::size_t flashRequests() const { return flashRequests_; }
-    // The data of each block written with data, in the order written.
+    // The data of each block written with data, in piece order: the header
+    // block's (written last) first.
     const std::vector<std::vector<std::uint8_t>>& writtenData() const { return writtenData_; }
+    // Whether the boot loader would step over the same blocks as the writer:
+    // no block whose status could not be read at or below the first block
+    // the writer erased, and every such block it passed carries a bad mark.
+    bool UnreadBlocksMarked() const;
     std::size_t liveAllocations() const { return allocations_.size(); }
     std::size_t liveMappings() const { return addresses_.LiveMappings(); }
     std::size_t openHandles() const { return handles_.size(); }
@@ -136,11 +142,18 @@ private:
     std::u16string console_;
     std::size_t flashRequests_ = 0;
 
+    // A block of the chip whose status request is not served.
+    bool Unread(std::uint32_t block) const;
+
     // What the writer has done to the flash so far in this run.
     bool erasedAny_ = false;
+    std::uint32_t firstErased_ = 0;
     std::uint32_t lastErased_ = 0;
     bool lastEraseServed_ = false;
     bool lastErasedWritten_ = false;
+    std::optional<std::uint32_t> headerBlock_;  // the first block that erased: the header's
+    bool headerWritten_ = false;
+    std::set<std::uint32_t> marked_;
     std::vector<std::vector<std::uint8_t>> writtenData_;
 };
 

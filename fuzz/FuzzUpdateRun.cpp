@@ -57,6 +57,7 @@ void CheckWrittenPicture(const FakeFlashPlatform& os, const FakeSetting& setting
     const std::uint64_t size = setting.fileSize;
     const auto& blocks = os.writtenData();
     FUZZ_CHECK(!setting.sizeFails, "done, though the picture's size could not be read");
+    FUZZ_CHECK(os.UnreadBlocksMarked(), "done, but the boot loader would step over other blocks than the writer");
     FUZZ_CHECK(blocks.size() == (size + blockBytes - 1) / blockBytes, "done, with another number of blocks than pieces");
     for (std::size_t piece = 0; piece < blocks.size(); ++piece) {
         FUZZ_CHECK(blocks[piece].size() == blockBytes, "a block written with other than NbBytePerBlock data bytes");

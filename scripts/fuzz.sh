@@ -15,7 +15,7 @@ targets=(fuzz_update_run fuzz_board_config fuzz_registry fuzz_bmp_header)
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DSPLASH_FUZZ=ON -DSPLASH_BUILD_TESTS=OFF \
   -DSPLASH_WITH_QT=OFF -DSPLASH_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j 2 --target "${targets[@]}"
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

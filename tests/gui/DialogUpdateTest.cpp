@@ -75,6 +75,22 @@ TEST_F(DialogUpdateTest, TypedPathIsWrittenAndEveryMessageShown) {
     ExpectPictureOnFlash();
 }
 
+// The program delivers signals held during the write only once the update's
+// last line is in the log, and once per update.
+TEST_F(DialogUpdateTest, AfterUpdateComesOnceTheLastLineIsShown) {
+    std::vector<std::u16string> logWhenCalled;
+    window.afterUpdate = [this, &logWhenCalled] { logWhenCalled.push_back(LogText()); };
+    Inspect([this, &logWhenCalled] {
+        EXPECT_EQ(logWhenCalled.size(), 0u) << "no update yet";
+        TypePath(QStringLiteral("\\usbdisk\\logo.bmp"));
+        Click(IDC_BUTTON_UPDATE);
+        Click(IDC_BUTTON_UPDATE);
+    });
+    ASSERT_EQ(logWhenCalled.size(), 2u);
+    EXPECT_EQ(logWhenCalled[0], std::u16string(kUsageNote) + kWrittenMessages);
+    EXPECT_EQ(logWhenCalled[1], std::u16string(kUsageNote) + kWrittenMessages + kWrittenMessages);
+}
+
 TEST_F(DialogUpdateTest, EmptyBoxAsksForAPath) {
     Inspect([this] {
         Click(IDC_BUTTON_UPDATE);
