@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +52,48 @@ TEST_F(NandImageTest, BlocksAreReadAndWrittenWhereTheLayoutPutsThem) {
     std::vector<std::uint8_t> spare(kSpareBytes);
     ASSERT_TRUE(image.ReadSpare(5, 2, spare));
     EXPECT_EQ(spare, ReadBytes(file_, RawOffset(5, 2) + kSectorBytes, kSpareBytes));
+}
+
+// Every write of the program's image is synchronous: a block is on the disk
+// when its request returns, as on a real chip.
+TEST_F(NandImageTest, AWritableImageIsOpenedForSynchronousWrites) {
+    NandImage image = NandImage::Open(file_, SmallGeometry());
+    bool dsync = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) != std::filesystem::canonical(file_)) continue;
+        const int flags = ::fcntl(std::stoi(entry.path().filename().string()), F_GETFL);
+        dsync = dsync || (flags & O_DSYNC) == O_DSYNC;
+    }
+    EXPECT_TRUE(dsync);
+}
+
+TEST_F(NandImageTest, FailedReadsAndWritesAreReportedWithTheirReason) {
+    NandImage image = NandImage::Open(file_, SmallGeometry());
+    std::vector<std::string> reports;
+    image.ReportIoErrorsTo([&reports](const std::string& line) { reports.push_back(line); });
+    const std::vector<std::uint8_t> raw(RawOffset(1, 0), 0x00);
+
+    // A file size limit below block 3 makes its write fail as a full disk or
+    // a failing flush would: with an error from the system.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = RawOffset(3, 0);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = image.WriteBlock(3, raw);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+
+    // A file cut short under the program.
+    std::filesystem::resize_file(file_, RawOffset(2, 0));
+    std::vector<std::uint8_t> back(raw.size());
+    EXPECT_FALSE(image.ReadBlock(4, back));
+
+    EXPECT_EQ(reports, (std::vector<std::string>{"cannot write " + file_.string() + ": File too large",
+                                                 "cannot read " + file_.string() + ": the file ends early"}));
 }
 
 TEST_F(NandImageTest, OutOfRangeBlocksAndWrongBufferSizesAreRefused) {
