@@ -3,6 +3,7 @@
 #include "flash/FlashMedia.h"
 #include "flash/IoControlCodes.h"
 #include "flash/KernelRequest.h"
+#include "platform/TargetMapping.h"
 
 namespace splash {
 

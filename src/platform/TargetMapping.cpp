@@ -1,3 +1,5 @@
+#include "platform/TargetMapping.h"
+
 #include "platform/Platform.h"
 
 namespace splash {

@@ -1,4 +1,5 @@
-// Choosing blocks by the status table of the scan.
+// Choosing blocks by the status table of the scan: the start block, the next
+// usable block, the room.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,11 @@ namespace splash {
 inline bool IsUsableBlock(const NandContext& nand, std::uint32_t block) {
     return nand.ReservedBlockStatus[block] != BLOCK_STATUS_BAD;
 }
+
+// The physical block at which logical block `logical` of the reserved region
+// lies, counting bad blocks from ScanStart. Returns 1 and sets `physical`, or
+// 0 and leaves it alone.
+int Nand_MapBlock(NandContext& nand, std::uint32_t logical, std::uint32_t& physical);
 
 // A block of the chip that the scan took for bad only because its status
 // request was not served.

@@ -20,11 +20,6 @@ inline constexpr std::uint32_t MIN_PICTURE_PATH_CHARS = 14;
 // information and the status of every reserved block. Non-zero on success.
 int Nand_Init(UpdateContext& ctx);
 
-// The physical block at which logical block `logical` of the reserved region
-// lies, counting bad blocks from ScanStart. Returns 1 and sets `physical`, or
-// 0 and leaves it alone.
-int Nand_MapBlock(NandContext& nand, std::uint32_t logical, std::uint32_t& physical);
-
 // Writes the file at `path` into the splash area. 1 when the whole file was written.
 int Nand_UpdateSplash(UpdateContext& ctx, const char16_t* path);
 

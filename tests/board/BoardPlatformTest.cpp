@@ -11,6 +11,7 @@
 #include "board/BoardLocation.h"
 #include "board/BoardPlatform.h"
 #include "flash/IoControlCodes.h"
+#include "platform/TargetMapping.h"
 
 namespace splash::board {
 namespace {

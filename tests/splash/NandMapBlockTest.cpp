@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "splash/SplashUpdate.h"
+#include "splash/BlockTable.h"
 
 namespace splash {
 namespace {
