@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh demo
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target splash-update splash-board
 

@@ -5,6 +5,8 @@ Writes the two images of icon 128 as palette PNG files:
   splash-update-32.png  32x32, 16 colours (4 bits per pixel)
   splash-update-16.png  16x16, 256 colours (8 bits per pixel)
 Palette entry 0 is transparent in both, as an icon's mask leaves the corners.
+And the larger sizes the desktop asks for, the same picture in true colour
+with soft edges: splash-update-48.png, -64, -128 and -256.
 
 Run once when the picture changes; the images are kept with the sources:
   scripts/draw-icon.py src/gui/resources
@@ -122,6 +124,28 @@ def draw_256_colours(size, samples=4):
     return palette, rows
 
 
+def draw_true_colour(size, samples=4):
+    """Each pixel the average of samples x samples points, its alpha the share inside."""
+    rows = []
+    for row in range(size):
+        line = []
+        for column in range(size):
+            seen = []
+            for sy in range(samples):
+                for sx in range(samples):
+                    colour = colour_at((column + (sx + 0.5) / samples) / size,
+                                       (row + (sy + 0.5) / samples) / size)
+                    if colour is not TRANSPARENT:
+                        seen.append(colour)
+            if not seen:
+                line.append((0, 0, 0, 0))
+                continue
+            average = tuple(round(sum(c[i] for c in seen) / len(seen)) for i in range(3))
+            line.append(average + (round(255 * len(seen) / (samples * samples)),))
+        rows.append(line)
+    return rows
+
+
 def chunk(kind, data):
     body = kind + data
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
@@ -146,6 +170,23 @@ def write_png(path, palette, rows, bits):
     Path(path).write_bytes(png)
 
 
+def write_rgba_png(path, rows):
+    size = len(rows)
+    raw = bytearray()
+    for line in rows:
+        raw.append(0)  # no filter
+        for pixel in line:
+            raw.extend(pixel)
+    png = b"\x89PNG\r\n\x1a\n"
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+    png += chunk(b"IEND", b"")
+    Path(path).write_bytes(png)
+
+
+LARGE_SIZES = (48, 64, 128, 256)
+
+
 def main():
     out = Path(sys.argv[1] if len(sys.argv) > 1 else "src/gui/resources")
     out.mkdir(parents=True, exist_ok=True)
@@ -153,6 +194,8 @@ def main():
     write_png(out / "splash-update-32.png", palette, rows, 4)
     palette, rows = draw_256_colours(16)
     write_png(out / "splash-update-16.png", palette, rows, 8)
+    for size in LARGE_SIZES:
+        write_rgba_png(out / f"splash-update-{size}.png", draw_true_colour(size))
 
 
 if __name__ == "__main__":

@@ -1,23 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds, tests and runs with, when missing.
-#   scripts/install-deps.sh              what the build and every test need
-#   scripts/install-deps.sh screenshot   also what scripts/screenshot.sh needs
+# Installs the Debian packages a job needs, when missing; installs nothing more.
+#   scripts/install-deps.sh demo         build and run the programs (scripts/demo.sh)
+#   scripts/install-deps.sh package      also build the Debian package
+#   scripts/install-deps.sh screenshot   also take the dialog's picture (scripts/screenshot.sh)
+#   scripts/install-deps.sh [test]       build, package and run every test (scripts/test.sh)
+# Several jobs may be named at once.
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config
-  googletest libgtest-dev libbenchmark-dev
+# Building and running both programs, the dialog included.
+demo=(
+  cmake g++ make
   nlohmann-json3-dev libcli11-dev libutfcpp-dev
-  # the dialog, and a Song-style CJK font so that its Chinese texts never show as boxes
-  qt6-base-dev fonts-arphic-uming
+  # the dialog; a Song-style CJK font so that its Chinese texts never show as boxes;
+  # Qt's own translations, for the file chooser in the dialog's language
+  qt6-base-dev fonts-arphic-uming qt6-translations-l10n
+)
+# The Debian package: dpkg-shlibdeps computes its Depends, file finds the programs in it.
+package=(dpkg-dev file)
+screenshot=(xvfb openbox xdotool x11-apps x11-utils netpbm)
+test=(
+  googletest libgtest-dev libbenchmark-dev
   # the board's CPU: the 32-bit ARM cross build, run under user-mode emulation
   g++-arm-linux-gnueabihf qemu-user
   # fuzzing and memory checking
   clang-14 libclang-rt-14-dev valgrind
+  # the package's checks, and the completion's test
+  lintian bash-completion
 )
-if [ "${1:-}" = screenshot ]; then
-  packages+=(xvfb openbox xdotool x11-apps x11-utils netpbm)
-fi
+
+jobs=("$@")
+[ ${#jobs[@]} -gt 0 ] || jobs=(test)
+packages=()
+for job in "${jobs[@]}"; do
+  case $job in
+    demo) packages+=("${demo[@]}") ;;
+    package) packages+=("${demo[@]}" "${package[@]}") ;;
+    screenshot) packages+=("${demo[@]}" "${screenshot[@]}") ;;
+    test) packages+=("${demo[@]}" "${package[@]}" "${test[@]}") ;;
+    *) echo "usage: $0 [demo|package|screenshot|test]..." >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -26,6 +48,8 @@ for package in "${packages[@]}"; do
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+# Each package once, in the order first named.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)

@@ -326,8 +326,8 @@ TEST_F(CreateTest, RefusesAMalformedStoreAndABadBlockPastTheFlash) {
     const ToolResult geometry = Run({"create", dir_, "--sector-bytes", "3000"});
     EXPECT_EQ(geometry.exitCode, 2);
     EXPECT_EQ(geometry.err,
-              "splash-board: the options give no valid board: \"flash.sector_bytes\" must be a power "
-              "of two, not 3000\n");
+              "splash-board: the options give no valid board: --sector-bytes must be a power of two, "
+              "not 3000\n");
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/board.json"));
 }
 
@@ -374,6 +374,110 @@ TEST_P(HelpTest, ExplainsTheSubcommandAndExitsZero) {
 INSTANTIATE_TEST_SUITE_P(Subcommands, HelpTest,
                          ::testing::Values("create", "info", "map", "extract", "verify", "bad",
                                            "sample"));
+
+struct OptionError {
+    const char* name;
+    std::vector<std::string> options;
+    std::string reason;
+};
+
+void PrintTo(const OptionError& error, std::ostream* out) { *out << error.name; }
+
+class OptionErrorTest : public ::testing::TestWithParam<OptionError> {};
+
+// The settings are checked as board.json's are, but the message names the
+// option that was given, not the key it sets.
+TEST_P(OptionErrorTest, NamesTheOptionNotTheKey) {
+    const HandBuiltBoard home(1);
+    const std::string dir = (home.scratch() / "new-board").string();
+    std::vector<std::string> args = {"create", dir};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    const ToolResult run = RunTool(args, home.scratch());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "splash-board: the options give no valid board: " + GetParam().reason + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/board.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Create, OptionErrorTest,
+    ::testing::Values(
+        OptionError{"Blocks", {"--blocks", "0"}, "--blocks must be at least 1, not 0"},
+        OptionError{"SectorsPerBlock", {"--sectors-per-block", "70000"},
+                    "--sectors-per-block must be from 1 to 65535, not 70000"},
+        OptionError{"SpareBytes", {"--spare-bytes", "4"},
+                    "--spare-bytes must be at least 8 to hold a sector's information, not 4"},
+        OptionError{"ImageTooLarge", {"--blocks", "99999999"},
+                    "--blocks: 99999999 blocks of 135168 bytes make an image larger than 1 TiB"},
+        OptionError{"NandDevice", {"--nand-device", ""},
+                    "--nand-device must be 1 to 7 characters long, not \"\""},
+        OptionError{"SecondStoresDevice", {"--store", "NANDFS=DSK1:", "--store", "USB=DSK12345678"},
+                    "the DEVICE of the 2nd --store must be 1 to 7 characters long, not "
+                    "\"DSK12345678\""},
+        OptionError{"UsbDisk", {"--usbdisk", ""}, "--usbdisk must name a directory, not \"\""},
+        OptionError{"FaultListEntry", {"--blocks", "8", "--status-fail", "1,9"},
+                    "--status-fail must be a block number below 8, not 9"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SplashBoardTest, AnswersItsVersion) {
+    const HandBuiltBoard home(1);
+    const ToolResult run = RunTool({"--version"}, home.scratch());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "splash-board 1.0.0.1\n");
+    EXPECT_EQ(run.err, "");
+}
+
+struct UnknownSubcommand {
+    const char* name;
+    std::vector<std::string> args;
+    std::string said;
+};
+
+void PrintTo(const UnknownSubcommand& unknown, std::ostream* out) { *out << unknown.name; }
+
+class UnknownSubcommandTest : public ::testing::TestWithParam<UnknownSubcommand> {};
+
+TEST_P(UnknownSubcommandTest, IsNamedWithTheNearestOne) {
+    const HandBuiltBoard home(1);
+    const ToolResult run = RunTool(GetParam().args, home.scratch());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "splash-board: " + GetParam().said + "\nRun with --help for more information.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SplashBoard, UnknownSubcommandTest,
+    ::testing::Values(
+        UnknownSubcommand{"Beginning", {"inf"}, "unknown subcommand \"inf\"; did you mean \"info\"?"},
+        UnknownSubcommand{"Swapped", {"mpa"}, "unknown subcommand \"mpa\"; did you mean \"map\"?"},
+        UnknownSubcommand{"LetterMissing", {"crate", "/tmp/b"},
+                          "unknown subcommand \"crate\"; did you mean \"create\"?"},
+        UnknownSubcommand{"AfterTheBoard", {"--board", "/tmp/b", "verfy", "x.bmp"},
+                          "unknown subcommand \"verfy\"; did you mean \"verify\"?"},
+        UnknownSubcommand{"NothingNear", {"frobnicate"},
+                          "unknown subcommand \"frobnicate\"; the subcommands are create, info, "
+                          "map, extract, verify, bad, sample"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class HelpWidthTest : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(HelpWidthTest, FitsEightyColumns) {
+    const HandBuiltBoard home(1);
+    const ToolResult run = RunTool(GetParam(), home.scratch());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const std::string& line : Lines(run.out)) EXPECT_LE(line.size(), 80u) << line;
+    // Wrapping moves words, it loses none.
+    EXPECT_NE(run.out.find("Print this help message and exit"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SplashBoard, HelpWidthTest,
+    ::testing::Values(std::vector<std::string>{"--help"}, std::vector<std::string>{"create", "--help"},
+                      std::vector<std::string>{"info", "--help"}, std::vector<std::string>{"map", "--help"},
+                      std::vector<std::string>{"extract", "--help"},
+                      std::vector<std::string>{"verify", "--help"},
+                      std::vector<std::string>{"bad", "--help"},
+                      std::vector<std::string>{"sample", "--help"}));
 
 TEST_F(CreateTest, UsageErrorsExitTwo) {
     EXPECT_EQ(Run({}).exitCode, 2);

@@ -9,6 +9,7 @@
 
 #include "BoardAccess.h"
 #include "BoardText.h"
+#include "CreateOptionNames.h"
 #include "board/BoardError.h"
 #include "board/BoardLocation.h"
 
@@ -45,10 +46,10 @@ int RunCreate(const GlobalOptions& global, CreateOptions& options) {
     try {
         board::ValidateBoardConfig(config);
     } catch (const board::BoardError& error) {
-        // The checks speak of board.json's keys, which the options set.
+        // The checks speak of board.json's keys; the user gave the options that set them.
         std::string_view reason = error.what();
         if (reason.starts_with(kConfigPrefix)) reason.remove_prefix(kConfigPrefix.size());
-        throw UsageError("the options give no valid board: " + std::string(reason));
+        throw UsageError("the options give no valid board: " + InTermsOfOptions(reason));
     }
     for (const std::uint32_t block : options.bad) {
         if (block >= config.flash.blocks) {

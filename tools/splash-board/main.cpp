@@ -3,16 +3,21 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "BadCommand.h"
 #include "Command.h"
 #include "CreateCommand.h"
 #include "ExtractCommand.h"
+#include "HelpFormatter.h"
 #include "InfoCommand.h"
 #include "MapCommand.h"
 #include "SampleCommand.h"
+#include "UnknownSubcommand.h"
 #include "VerifyCommand.h"
+#include "app/Resources.h"
 
 int main(int argc, char** argv) {
     using namespace splash::tool;
@@ -21,6 +26,10 @@ int main(int argc, char** argv) {
         "Create, inspect and read back a simulated board for splash-update. The board is the "
         "directory --board names, else SPLASH_BOARD, else the default board (made on first use).",
         "splash-board");
+    // Before the subcommands are added: each takes its parent's formatter.
+    app.formatter(std::make_shared<WrappingFormatter>());
+    app.set_version_flag("--version", std::string("splash-board ") + splash::PROGRAM_VERSION,
+                         "Print the version and exit");
     GlobalOptions global;
     app.add_option("--board", global.board, "the board directory")->type_name("DIR");
     app.require_subcommand(1);
@@ -35,6 +44,12 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
+        std::vector<std::string> names;
+        for (const Command& command : commands) names.push_back(command.app->get_name());
+        if (const auto message = UnknownSubcommandMessage({argv + 1, argv + argc}, names)) {
+            std::cerr << "splash-board: " << *message << "\nRun with --help for more information.\n";
+            return kExitFailure;
+        }
         const int code = app.exit(error);
         return code == 0 ? kExitSuccess : kExitFailure;
     }
