@@ -9,6 +9,7 @@
 #include "app/Resources.h"
 #include "app/SplashUpdateDialog.h"
 #include "gui/AppIcon.h"
+#include "gui/BusyLook.h"
 #include "gui/DialogFont.h"
 #include "gui/InputBlocker.h"
 #include "gui/QtLogEditControl.h"
@@ -86,16 +87,33 @@ void QtDialogWindow::DestroyWindow() {
 void QtDialogWindow::RunUpdate(SplashUpdateDialog& dialog) {
     if (updating_) return;
     updating_ = true;
+    const std::u16string path = path_->Text();
+    std::u16string messages;
     {
+        const BusyLook busy(*dialog_, &log_->widget());
         const InputBlocker blocker(*dialog_);
-        log_->onReplaced = [] {
+        log_->onReplaced = [&messages](std::u16string_view replacement) {
+            messages += replacement;
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
+        // The disabled look shows before the run's first message does.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         dialog.OnBnClickedUpdate();
         log_->onReplaced = nullptr;
     }
+    if (noteAfterUpdate) AppendNote(noteAfterUpdate(path, messages));
     updating_ = false;
     if (afterUpdate) afterUpdate();
+}
+
+void QtDialogWindow::AppendNote(std::u16string_view note) {
+    if (note.empty()) return;
+    // At the very end, as the system's messages go, whatever the user selected.
+    const std::u16string text(note);
+    const LRESULT length = log_->GetWindowTextLengthW();
+    log_->SendMessageW(EM_SETSEL, static_cast<WPARAM>(length), length);
+    log_->SendMessageW(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    log_->SendMessageW(EM_SCROLLCARET, 0, 0);
 }
 
 QWidget* QtDialogWindow::Control(int id) const {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/DialogWindow.h"
+#include "gui/AfterUpdateNote.h"
 #include "gui/FileChooser.h"
 
 class QWidget;
@@ -21,7 +22,8 @@ class TemplateDialog;
 // Builds the window from dialog template 102 and runs it modally. While an
 // update runs the window keeps painting the log as it grows, but takes no
 // input until the update is over, as on the board, where the one thread
-// does the update and pumps no messages meanwhile.
+// does the update and pumps no messages meanwhile; the wait cursor and the
+// disabled controls show as much.
 class QtDialogWindow final : public DialogWindow {
 public:
     // Browse opens on `usbDiskDirectory`, the host directory behind \USBDisk\.
@@ -55,11 +57,14 @@ public:
     DevicePathTranslator toDevicePath;
     // Called when an update has ended and its last line is in the log.
     std::function<void()> afterUpdate;
+    // The dialog's own note after an update, appended below the system's messages; none when empty.
+    AfterUpdateNote noteAfterUpdate;
 
 private:
     void CreateWindow(SplashUpdateDialog& dialog);
     void DestroyWindow();
     void RunUpdate(SplashUpdateDialog& dialog);
+    void AppendNote(std::u16string_view note);
     void ApplyIcons();
 
     // Declared before the controls over its widgets, so that it outlives them.

@@ -64,7 +64,7 @@ void QtLogEditControl::ReplaceSelection(std::u16string_view replacement) {
     ReplaceRange(range.start, range.end, replacement);
     const std::size_t caret = range.start + replacement.size();
     SetCursor(caret, caret);
-    if (onReplaced) onReplaced();
+    if (onReplaced) onReplaced(replacement);
 }
 
 void QtLogEditControl::ScrollCaret() {

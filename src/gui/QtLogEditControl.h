@@ -28,8 +28,8 @@ public:
     QWidget& widget() override;
     std::u16string Text() override { return text_; }
 
-    // Called after each EM_REPLACESEL has changed the text.
-    std::function<void()> onReplaced;
+    // Called after each EM_REPLACESEL has changed the text, with the text put in.
+    std::function<void(std::u16string_view replacement)> onReplaced;
 
 protected:
     void SetText(std::u16string_view text) override;

@@ -6,6 +6,7 @@
 #include "app/Resources.h"
 #include "app/SplashUpdateApp.h"
 #include "gui/AppIcon.h"
+#include "gui/DialogLanguage.h"
 #include "gui/QtDialogWindow.h"
 
 namespace splash::gui {
@@ -31,14 +32,17 @@ void DescribeApplication(QCoreApplication& application) {
 }
 
 int RunInteractive(Platform& os, int argc, char** argv, const std::string& usbDiskDir,
-                   DevicePathTranslator toDevicePath, std::function<void()> afterUpdate) {
+                   DevicePathTranslator toDevicePath, std::function<void()> afterUpdate,
+                   AfterUpdateNote noteAfterUpdate) {
     int qtArgc = argc;
     QApplication application(qtArgc, argv);
     DescribeApplication(application);
+    const DialogLanguage language;
 
     QtDialogWindow window(usbDiskDir);
     window.toDevicePath = std::move(toDevicePath);
     window.afterUpdate = std::move(afterUpdate);
+    window.noteAfterUpdate = std::move(noteAfterUpdate);
     SplashUpdateApp app(os, window);
     app.InitInstance();
     return app.ExitCode();

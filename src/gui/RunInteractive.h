@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "gui/AfterUpdateNote.h"
 #include "gui/FileChooser.h"
 
 class QCoreApplication;
@@ -25,8 +26,10 @@ void DescribeApplication(QCoreApplication& application);
 // quit request's, 0 when the dialog was closed. Without a display the toolkit
 // would abort the program, so the caller asks HasDisplay() first. `usbDiskDir` is where Browse opens;
 // `toDevicePath` names a chosen file as the device does; `afterUpdate` is
-// called each time an update has ended and its last line is in the log.
+// called each time an update has ended and its last line is in the log;
+// `noteAfterUpdate` gives the dialog's own note after each update (none when empty).
 int RunInteractive(Platform& os, int argc, char** argv, const std::string& usbDiskDir,
-                   DevicePathTranslator toDevicePath, std::function<void()> afterUpdate = {});
+                   DevicePathTranslator toDevicePath, std::function<void()> afterUpdate = {},
+                   AfterUpdateNote noteAfterUpdate = {});
 
 }  // namespace splash::gui

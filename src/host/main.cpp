@@ -14,9 +14,12 @@
 #include "board/BoardPlatform.h"
 #include "board/WideText.h"
 #include "host/TerminationSignals.h"
+#include "host/CommandLineHints.h"
+#include "host/ConsoleCopy.h"
 
 #ifdef SPLASH_WITH_DIALOG
 #include "gui/RunInteractive.h"
+#include "gui/StartupError.h"
 #endif
 
 namespace {
@@ -78,10 +81,13 @@ int RunProgram(int argc, char** argv) {
 #endif
     }
 
+    // The system's messages go to stdout through it, and stay there for the hint.
+    splash::host::ConsoleCopy console(stdout);
     const std::filesystem::path boardDir = splash::board::FindBoard(Notice);
     auto platform = splash::board::BoardPlatform::Open(boardDir, Notice);
     platform->SetCommandLine(commandLine);
     platform->CallBeforeFlashChanges(splash::host::HoldTerminationSignals);
+    platform->SetConsole(console.file());
 
 #ifdef SPLASH_WITH_DIALOG
     if (!headless) {
@@ -92,15 +98,37 @@ int RunProgram(int argc, char** argv) {
             [&disk](const std::string& hostPath) {
                 return disk.DevicePathFor(hostPath).value_or(splash::board::Utf8ToUtf16(hostPath));
             },
-            splash::host::DeliverHeldSignals);
+            splash::host::DeliverHeldSignals,
+            [&disk](std::u16string_view path, std::u16string_view messages) {
+                return splash::host::DialogNoteAfterUpdate(path, messages, disk);
+            });
     }
 #endif
     splash::WindowlessDialogWindow window;
     splash::SplashUpdateApp app(*platform, window);
     app.InitInstance();
+    if (const auto hint = splash::host::HeadlessHint({argv + 1, argv + argc}, console.text(),
+                                                     platform->usbDisk())) {
+        std::cerr << *hint << '\n';
+    }
     // The run has printed its last line; a signal held since the first erase ends the program now.
     splash::host::DeliverHeldSignals();
     return app.ExitCode();
+}
+
+// Before the dialog appears, the reason goes to stderr, and where the dialog
+// would have shown, into a message box: started from a menu, nobody reads stderr.
+int StartFailed(int argc, char** argv, const std::string& reason) {
+    std::cerr << "splash-update: " << reason << '\n';
+#ifdef SPLASH_WITH_DIALOG
+    if (JoinedCommandLine(argc, argv).empty() && splash::gui::HasDisplay()) {
+        splash::gui::ShowStartupError(argc, argv, reason);
+    }
+#else
+    (void)argc;
+    (void)argv;
+#endif
+    return kExitNoPlatform;
 }
 
 }  // namespace
@@ -110,10 +138,8 @@ int main(int argc, char** argv) {
     try {
         return RunProgram(argc, argv);
     } catch (const splash::board::BoardError& error) {
-        std::cerr << "splash-update: " << error.what() << '\n';
-        return kExitNoPlatform;
+        return StartFailed(argc, argv, error.what());
     } catch (const std::exception& error) {
-        std::cerr << "splash-update: " << error.what() << '\n';
-        return kExitNoPlatform;
+        return StartFailed(argc, argv, error.what());
     }
 }

@@ -148,7 +148,7 @@ TEST(LogEditControlTest, EachReplacementIsReported) {
     QPlainTextEdit widget;
     QtLogEditControl control(widget);
     int replaced = 0;
-    control.onReplaced = [&replaced] { ++replaced; };
+    control.onReplaced = [&replaced](std::u16string_view) { ++replaced; };
     control.SendMessageW(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u"a"));
     control.SendMessageW(EM_SETSEL, 0, 1);
     control.SendMessageW(EM_SCROLLCARET, 0, 0);

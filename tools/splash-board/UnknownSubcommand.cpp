@@ -3,27 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "host/EditDistance.h"
+
 namespace splash::tool {
 
 namespace {
-
-// Insertions, deletions, substitutions and swaps of two neighbours that turn
-// `a` into `b`, each text changed at most once (optimal string alignment).
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
-                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-            }
-        }
-    }
-    return d[a.size()][b.size()];
-}
 
 std::string Joined(const std::vector<std::string>& names) {
     std::string text;
@@ -53,7 +37,7 @@ std::optional<std::string> NearestName(std::string_view word, const std::vector<
     const std::string* nearest = nullptr;
     std::size_t nearestDistance = kMostEdits + 1;
     for (const std::string& name : names) {
-        const std::size_t distance = EditDistance(word, name);
+        const std::size_t distance = host::EditDistance(word, name);
         if (distance < nearestDistance) {
             nearest = &name;
             nearestDistance = distance;

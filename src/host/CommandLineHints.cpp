@@ -1,0 +1,214 @@
+#include "host/CommandLineHints.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "board/UsbDisk.h"
+#include "board/WideText.h"
+#include "host/PictureHeader.h"
+#include "host/PictureNotOpened.h"
+
+namespace splash::host {
+
+namespace {
+
+// What the system says, word for word, at the points where a hint helps.
+constexpr std::string_view kTooShort = "The input parameter should be like <\\usbdisk\\xxx.bmp>\n";
+constexpr std::string_view kNoPrefix =
+    "The input parameter is required to begin with <\\usbdisk\\******>\n";
+constexpr std::string_view kOpenFailed = "Nand_UpdateSplash: Open device file ";
+constexpr std::string_view kWriteStarts = "start to update splash...\n";
+
+// Every rule of the path that the system may find broken.
+constexpr std::string_view kPathRules[] = {
+    kTooShort, kNoPrefix, "The input parameter is required to end with <******.bmp>\n",
+    "The input parameter is required to be at most 259 characters long\n"};
+
+constexpr std::string_view kProgram = "splash-update: ";
+constexpr std::string_view kUsbDiskPrefix = "\\usbdisk\\";
+constexpr std::size_t kClosestShown = 3;
+
+bool Said(std::string_view said, std::string_view message) {
+    return said.find(message) != std::string_view::npos;
+}
+
+std::string Folded(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
+bool BeginsWithPrefix(std::string_view path) {
+    return Folded(path.substr(0, kUsbDiskPrefix.size())) == kUsbDiskPrefix;
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+    std::string joined;
+    for (std::size_t i = 0; i < args.size(); ++i) joined += (i ? " " : "") + args[i];
+    return joined;
+}
+
+std::string Arrived(std::string_view path) { return "the path arrived as <" + std::string(path) + ">"; }
+
+std::string Run(std::string_view devicePath) {
+    return "splash-update " + ShellQuoted(devicePath);
+}
+
+// The last name of a path, whichever separator it uses; "logo.bmp" when it names no picture.
+std::string PictureName(std::string_view path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    std::string name(separator == std::string_view::npos ? path : path.substr(separator + 1));
+    if (name.size() < 5 || Folded(name).substr(name.size() - 4) != ".bmp") name = "logo.bmp";
+    return name;
+}
+
+std::string Joined(const std::vector<std::string>& names, std::string_view separator) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : std::string(separator)) + name;
+    return text;
+}
+
+// The file of the disk that `unquoted` names once the shell has taken the
+// backslashes out of its path: "usbdiskpicslogo.bmp" is \usbdisk\pics\logo.bmp
+// when the disk holds that. None when no file or more than one fits.
+std::optional<std::string> FileWithoutItsBackslashes(std::string_view unquoted, const board::UsbDisk& disk) {
+    std::optional<std::string> found;
+    for (const std::string& file : FilesOnDisk(disk.directory())) {
+        std::string squeezed;
+        for (const char c : file) {
+            if (c != '\\') squeezed += c;
+        }
+        if (Folded(squeezed) != Folded(unquoted)) continue;
+        if (found) return std::nullopt;
+        found = file;
+    }
+    return found;
+}
+
+// The path broke the prefix rule (or was too short to be one): how it may
+// have got so, and the command that does what was meant. None when nothing
+// is known about it.
+std::optional<std::string> WhyThePathIsRefused(std::string_view path, bool prefixRule,
+                                               const board::UsbDisk& disk) {
+    if (path.empty()) return std::nullopt;
+    const bool backslashes = path.find('\\') != std::string_view::npos;
+    // The shell takes unquoted backslashes away: \usbdisk\logo.bmp arrives as usbdisklogo.bmp.
+    if (!backslashes && Folded(path.substr(0, 7)) == "usbdisk" && path.size() > 7) {
+        const std::string meant = FileWithoutItsBackslashes(path, disk)
+                                      .value_or(std::string(kUsbDiskPrefix) + std::string(path.substr(7)));
+        return Arrived(path) + ": the shell took its backslashes away; quote it: " + Run(meant);
+    }
+    if (path.front() == '"' || path.front() == '\'') {
+        std::string_view inner = path.substr(1);
+        if (!inner.empty() && inner.back() == path.front()) inner.remove_suffix(1);
+        return Arrived(path) + ", quotes and all: quote it once: " + Run(inner);
+    }
+    // A file of this computer, given by its own path.
+    std::error_code error;
+    if (!backslashes && std::filesystem::is_regular_file(std::filesystem::path(path), error)) {
+        if (const auto device = disk.DevicePathFor(std::filesystem::path(path))) {
+            const std::string name = board::Utf16ToUtf8(*device);
+            return Arrived(path) + ", a path on this computer; the board names that file " + name + ": " +
+                   Run(name);
+        }
+        return Arrived(path) + ", a path on this computer; the picture must be on the board's USB disk, " +
+               disk.directory().string() + ": copy it there and run " +
+               Run(std::string(kUsbDiskPrefix) + PictureName(path));
+    }
+    if (path.find('/') != std::string_view::npos) {
+        std::string backslashed(path);
+        for (char& c : backslashed) c = c == '/' ? '\\' : c;
+        if (BeginsWithPrefix(backslashed)) {
+            return Arrived(path) + "; the board's paths use backslashes: " + Run(backslashed);
+        }
+    }
+    if (!prefixRule) return std::nullopt;
+    return Arrived(path) + "; it must begin with \\usbdisk\\, the board's USB disk (" +
+           disk.directory().string() + "), e.g. " + Run(std::string(kUsbDiskPrefix) + PictureName(path));
+}
+
+// A word that begins with '-' is part of the path. The first word is no path
+// then; a later one is named when the path broke a rule, since a file that
+// did not open may well have such a word in its name.
+std::optional<std::string> DashWordHint(const std::vector<std::string>& args, std::string_view said) {
+    const auto dashed = std::find_if(args.begin(), args.end(), [](const std::string& word) {
+        return word.starts_with('-');
+    });
+    if (dashed == args.end()) return std::nullopt;
+    const bool refused = std::any_of(std::begin(kPathRules), std::end(kPathRules),
+                                     [said](std::string_view rule) { return Said(said, rule); });
+    if (dashed != args.begin() && !refused) return std::nullopt;
+    const bool option = *dashed == "--help" || *dashed == "-h" || *dashed == "--version";
+    return ShellQuoted(*dashed) +
+           (option ? " is an option only when given alone" : " is no option") +
+           ", so it was taken for the picture's path; the options are --help (or -h) and --version, "
+           "each alone";
+}
+
+std::string WhyThePictureDidNotOpen(std::string_view path, const board::UsbDisk& disk) {
+    const std::u16string devicePath = board::Utf8ToUtf16(path);
+    std::string hint = std::string(path) + " did not open: " + WhyNotOpened(devicePath, disk.directory());
+    const std::vector<std::string> closest = ClosestFiles(devicePath, disk.directory(), kClosestShown);
+    if (closest.empty()) {
+        hint += "; the USB disk holds no files";
+    } else {
+        hint += "; the closest names there: " + Joined(closest, ", ");
+    }
+    return hint;
+}
+
+}  // namespace
+
+std::string ShellQuoted(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+std::optional<std::string> HeadlessHint(const std::vector<std::string>& args, std::string_view said,
+                                        const board::UsbDisk& disk) {
+    const std::string path = Joined(args);
+    if (const auto hint = DashWordHint(args, said)) return std::string(kProgram) + *hint;
+    const bool prefixRule = Said(said, kNoPrefix);
+    if (prefixRule || Said(said, kTooShort)) {
+        if (auto why = WhyThePathIsRefused(path, prefixRule, disk)) return std::string(kProgram) + *why;
+        return std::nullopt;
+    }
+    if (Said(said, kOpenFailed)) return std::string(kProgram) + WhyThePictureDidNotOpen(path, disk);
+    if (auto warning = PictureWarning(board::Utf8ToUtf16(path), said, disk)) {
+        return std::string(kProgram) + "warning: " + *warning;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> PictureWarning(std::u16string_view path, std::string_view said,
+                                          const board::UsbDisk& disk) {
+    // Only a picture the writer went on to store: one it opened.
+    if (!Said(said, kWriteStarts) || Said(said, kOpenFailed)) return std::nullopt;
+    const board::UsbDiskFile file = disk.Open(path);
+    if (file.fd < 0) return std::nullopt;
+    const std::optional<std::string> why = WhyFileIsNotAnEightBitBmp(file.fd);
+    ::close(file.fd);
+    if (!why) return std::nullopt;
+    return board::Utf16ToUtf8(path) + " is not an 8-bit BMP: " + *why + "; the boot loader may not show it";
+}
+
+std::u16string DialogNoteAfterUpdate(std::u16string_view path, std::u16string_view said,
+                                     const board::UsbDisk& disk) {
+    const std::optional<std::string> warning = PictureWarning(path, board::Utf16ToUtf8(said), disk);
+    if (!warning) return {};
+    return board::Utf8ToUtf16("[splash-update] warning: " + *warning + "\r\n");
+}
+
+}  // namespace splash::host

@@ -1,0 +1,38 @@
+// One line more for a person, where the system's own messages leave them
+// guessing: how to quote a path, that a word is no option, why a picture did
+// not open, that a picture is not an 8-bit BMP. The system's messages stay as
+// they are; these go beside them (stderr, or the dialog's log window).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace splash::board {
+class UsbDisk;
+}
+
+namespace splash::host {
+
+// After a headless run on the program's arguments, in which the system said
+// `said` (its messages, UTF-8): the hint, "splash-update: ..." without a line
+// end, or none.
+std::optional<std::string> HeadlessHint(const std::vector<std::string>& args, std::string_view said,
+                                        const board::UsbDisk& disk);
+
+// After a run on `path` (the path as the system got it) in which the system
+// said `said`: that the picture it wrote is no 8-bit BMP, or none. The words
+// without a prefix: "\usbdisk\x.bmp is not an 8-bit BMP: ...".
+std::optional<std::string> PictureWarning(std::u16string_view path, std::string_view said,
+                                          const board::UsbDisk& disk);
+
+// The same warning as the dialog adds it to its log window, after the system's
+// lines and marked as its own, with the window's line end; empty when there is none.
+std::u16string DialogNoteAfterUpdate(std::u16string_view path, std::u16string_view said,
+                                     const board::UsbDisk& disk);
+
+// `text` as one word for a POSIX shell, in single quotes.
+std::string ShellQuoted(std::string_view text);
+
+}  // namespace splash::host
