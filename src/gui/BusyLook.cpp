@@ -6,7 +6,7 @@
 
 namespace splash::gui {
 
-BusyLook::BusyLook(QWidget& window, const QWidget* keptEnabled) : focus_(QApplication::focusWidget()) {
+BusyLook::BusyLook(QWidget& window, const QWidget* keptEnabled) : focus_(window.focusWidget()) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (QWidget* control : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (control == keptEnabled || !control->isEnabled()) continue;

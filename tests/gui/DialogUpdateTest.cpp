@@ -1,4 +1,6 @@
 // The buttons drive the dialog's logic, and the log window shows what it reports.
+#include <QApplication>
+#include <QCursor>
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
@@ -7,6 +9,7 @@
 
 #include "DialogFixture.h"
 #include "app/SplashUpdateDialog.h"
+#include "gui/DialogTemplate.h"
 #include "gui/TemplateDialog.h"
 
 namespace splash::gui::test {
@@ -275,6 +278,59 @@ TEST_F(DialogUpdateTest, HeadlessStartEndsBeforeTheWindowShows) {
     EXPECT_EQ(board.console, kWrittenMessages);
     EXPECT_EQ(LogText(), u"");
     ExpectPictureOnFlash();
+}
+
+// While the update runs the dialog says so: the wait cursor, and every control
+// but the log window (which shows the run's messages) disabled. After it, all
+// is as before, the focus back on Update.
+TEST_F(DialogUpdateTest, LooksBusyWhileAnUpdateRuns) {
+    struct Look {
+        bool waitCursor = false;
+        std::vector<bool> enabled;  // Browse, Update, the path box, the label, the log
+    };
+    const auto look = [this] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return Look{cursor != nullptr && cursor->shape() == Qt::WaitCursor,
+                    {Button(IDC_BUTTON_BROWSE)->isEnabled(), Button(IDC_BUTTON_UPDATE)->isEnabled(),
+                     PathBox()->isEnabled(), window.Control(IDC_STATIC)->isEnabled(),
+                     LogBox()->isEnabled()}};
+    };
+    Look during;
+    board.onCreateFile = [&during, &look] { during = look(); };
+    Inspect([this, &look] {
+        TypePath(QStringLiteral("\\usbdisk\\logo.bmp"));
+        Button(IDC_BUTTON_UPDATE)->setFocus();
+        Click(IDC_BUTTON_UPDATE);
+        const Look after = look();
+        EXPECT_FALSE(after.waitCursor);
+        EXPECT_EQ(after.enabled, std::vector<bool>(5, true));
+        EXPECT_EQ(window.dialog()->focusWidget(), Button(IDC_BUTTON_UPDATE));
+    });
+    EXPECT_TRUE(during.waitCursor);
+    EXPECT_EQ(during.enabled, (std::vector<bool>{false, false, false, false, true}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The dialog's own note comes after the system's lines of that update, and
+// only when there is one.
+TEST_F(DialogUpdateTest, TheNoteAfterAnUpdateFollowsTheSystemsLines) {
+    constexpr char16_t kNote[] = u"[splash-update] warning: \\USBDisk\\Logo.BMP is odd\r\n";
+    std::vector<std::pair<std::u16string, std::u16string>> asked;
+    window.noteAfterUpdate = [&asked, &kNote](std::u16string_view path, std::u16string_view messages) {
+        asked.emplace_back(path, messages);
+        return asked.size() == 1 ? std::u16string(kNote) : std::u16string();
+    };
+    Inspect([this, &kNote] {
+        TypePath(QStringLiteral("\\USBDisk\\Logo.BMP"));
+        Click(IDC_BUTTON_UPDATE);
+        EXPECT_EQ(LogText(), std::u16string(kUsageNote) + kWrittenMessages + kNote);
+        Click(IDC_BUTTON_UPDATE);
+        EXPECT_EQ(LogText(), std::u16string(kUsageNote) + kWrittenMessages + kNote + kWrittenMessages);
+    });
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].first, u"\\USBDisk\\Logo.BMP");
+    EXPECT_EQ(asked[0].second, kWrittenMessages);
+    EXPECT_EQ(asked[1].second, kWrittenMessages);
 }
 
 }  // namespace

@@ -1,0 +1,233 @@
+// The one line that splash-update adds on stderr where the system's messages
+// leave a person guessing. stdout stays the system's messages, byte for byte,
+// and the run ends as it would without the hint.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "ProgramRunner.h"
+#include "TestBoard.h"
+
+namespace splash::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNoPrefix = "The input parameter is required to begin with <\\usbdisk\\******>\n";
+const std::string kTooShort = "The input parameter should be like <\\usbdisk\\xxx.bmp>\n";
+const std::string kNoExtension = "The input parameter is required to end with <******.bmp>\n";
+const std::string kWriteStarts =
+    "FMD_GetInfo: Get NandFlash Info successfully\r\n"
+    "Nand_Init: NbBytePerSector = 2048\n"
+    "Nand_Init: NbSectorPerBlock = 64\n"
+    "Nand_Init: NbBytePerBlock = 0x20000\n"
+    "Nand_Init: NbBlock = 1024\n"
+    "Nand_Init: 1024 reserved blocks with 0 bad blocks.\r\n"
+    "start to update splash...\n";
+const std::string kOptions =
+    ", so it was taken for the picture's path; the options are --help (or -h) and --version, "
+    "each alone\n";
+
+std::string OpenFailed(const std::string& lowerCasedPath) {
+    return kWriteStarts + "Nand_UpdateSplash: Open device file " + lowerCasedPath +
+           " failed!\nsplash upadte failed!\n";
+}
+
+struct Hint {
+    std::string name;
+    std::vector<std::string> args;
+    std::string out;  // the system's messages, exactly
+    // The line on stderr; "@DISK@" stands for the board's USB disk directory,
+    // "@BOARD@" for the board directory.
+    std::string err;
+};
+
+void PrintTo(const Hint& hint, std::ostream* out) { *out << hint.name; }
+
+std::string Filled(std::string text, const TestBoard& board) {
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"@DISK@", board.usbdisk().string()},
+          std::pair<std::string, std::string>{"@BOARD@", board.dir().string()}}) {
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
+std::vector<std::string> Filled(std::vector<std::string> args, const TestBoard& board) {
+    for (std::string& arg : args) arg = Filled(arg, board);
+    return args;
+}
+
+class HintTest : public ::testing::TestWithParam<Hint> {};
+
+// A disk with a few pictures, a folder, a link out of it and a file beside
+// the disk; the run is refused or fails, the flash stays as it was.
+TEST_P(HintTest, FollowsTheSystemsMessagesOnStderr) {
+    TestBoard board;
+    board.PutFile("logo.bmp", MakePicture(3000));
+    board.PutFile("logo2.bmp", MakePicture(3000));
+    board.PutFile("zebra.bmp", MakePicture(3000));
+    fs::create_directories(board.usbdisk() / "Pics");
+    board.PutFile("Pics/Sunset.bmp", MakePicture(3000));
+    fs::create_directories(board.usbdisk() / "old.bmp");
+    std::ofstream(board.dir() / "outside.bmp") << "BM outside";
+    fs::create_symlink(board.dir() / "outside.bmp", board.usbdisk() / "link.bmp");
+    const std::uint64_t before = board.ImageDigest();
+
+    const ProgramResult run = RunProgram(SplashUpdateProgram(), Filled(GetParam().args, board),
+                                         {{"SPLASH_BOARD", board.boardEnv()}});
+
+    EXPECT_EQ(run.out, GetParam().out);
+    EXPECT_EQ(run.err, Filled(GetParam().err, board));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(board.ImageDigest(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, HintTest,
+    ::testing::Values(
+        // splash-update \usbdisk\logo.bmp, unquoted.
+        Hint{"ShellTookTheBackslashes", {"usbdisklogo.bmp"}, kNoPrefix,
+             "splash-update: the path arrived as <usbdisklogo.bmp>: the shell took its backslashes "
+             "away; quote it: splash-update '\\usbdisk\\logo.bmp'\n"},
+        Hint{"ShellTookTheBackslashesOfAFolder", {"usbdiskpicssunset.bmp"}, kNoPrefix,
+             "splash-update: the path arrived as <usbdiskpicssunset.bmp>: the shell took its "
+             "backslashes away; quote it: splash-update '\\usbdisk\\Pics\\Sunset.bmp'\n"},
+        Hint{"ShellTookTheBackslashesOfAShortPath", {"usbdiskx.bmp"}, kTooShort,
+             "splash-update: the path arrived as <usbdiskx.bmp>: the shell took its backslashes "
+             "away; quote it: splash-update '\\usbdisk\\x.bmp'\n"},
+        Hint{"QuotesAndAll", {"\"\\usbdisk\\logo.bmp\""}, kNoPrefix,
+             "splash-update: the path arrived as <\"\\usbdisk\\logo.bmp\">, quotes and all: quote it "
+             "once: splash-update '\\usbdisk\\logo.bmp'\n"},
+        Hint{"ForwardSlashes", {"/usbdisk/logo.bmp"}, kNoPrefix,
+             "splash-update: the path arrived as </usbdisk/logo.bmp>; the board's paths use "
+             "backslashes: splash-update '\\usbdisk\\logo.bmp'\n"},
+        Hint{"HostPathOfAFileOnTheDisk", {"@DISK@/Pics/Sunset.bmp"}, kNoPrefix,
+             "splash-update: the path arrived as <@DISK@/Pics/Sunset.bmp>, a path on this computer; "
+             "the board names that file \\USBDisk\\Pics\\Sunset.bmp: splash-update "
+             "'\\USBDisk\\Pics\\Sunset.bmp'\n"},
+        Hint{"HostPathOffTheDisk", {"@BOARD@/outside.bmp"}, kNoPrefix,
+             "splash-update: the path arrived as <@BOARD@/outside.bmp>, a path on this computer; the "
+             "picture must be on the board's USB disk, @DISK@: copy it there and run splash-update "
+             "'\\usbdisk\\outside.bmp'\n"},
+        Hint{"AnotherFolderFirst", {"\\flash\\usbdisk\\logo.bmp"}, kNoPrefix,
+             "splash-update: the path arrived as <\\flash\\usbdisk\\logo.bmp>; it must begin with "
+             "\\usbdisk\\, the board's USB disk (@DISK@), e.g. splash-update '\\usbdisk\\logo.bmp'\n"},
+        // A word beginning with '-' that is no option.
+        Hint{"MistypedOption", {"--helpp"}, kTooShort, "splash-update: '--helpp' is no option" + kOptions},
+        Hint{"OptionWithAValue", {"--path=\\usbdisk\\logo.bmp"}, kNoPrefix,
+             "splash-update: '--path=\\usbdisk\\logo.bmp' is no option" + kOptions},
+        Hint{"ShortUnknownOption", {"-V"}, kTooShort, "splash-update: '-V' is no option" + kOptions},
+        Hint{"OptionNotAlone", {"-h", "\\usbdisk\\logo.bmp"}, kNoPrefix,
+             "splash-update: '-h' is an option only when given alone" + kOptions},
+        Hint{"OptionAfterThePath", {"\\usbdisk\\logo.bmp", "--verbose"}, kNoExtension,
+             "splash-update: '--verbose' is no option" + kOptions},
+        // A picture that does not open: why, and the closest names on the disk.
+        Hint{"NoSuchFile", {"\\usbdisk\\lgo.bmp"}, OpenFailed("\\usbdisk\\lgo.bmp"),
+             "splash-update: \\usbdisk\\lgo.bmp did not open: no such file on the USB disk (@DISK@); "
+             "the closest names there: \\usbdisk\\logo.bmp, \\usbdisk\\logo2.bmp, \\usbdisk\\zebra.bmp\n"},
+        Hint{"NoSuchFolder", {"\\usbdisk\\Pix\\Sunset.bmp"}, OpenFailed("\\usbdisk\\pix\\sunset.bmp"),
+             "splash-update: \\usbdisk\\Pix\\Sunset.bmp did not open: there is no folder \"Pix\" in "
+             "@DISK@; the closest names there: \\usbdisk\\Pics\\Sunset.bmp, \\usbdisk\\logo.bmp, "
+             "\\usbdisk\\logo2.bmp\n"},
+        Hint{"AFolder", {"\\usbdisk\\OLD.bmp"}, OpenFailed("\\usbdisk\\old.bmp"),
+             "splash-update: \\usbdisk\\OLD.bmp did not open: \"old.bmp\" is a folder, not a file; the "
+             "closest names there: \\usbdisk\\logo.bmp, \\usbdisk\\logo2.bmp, \\usbdisk\\zebra.bmp\n"},
+        Hint{"ALink", {"\\usbdisk\\link.bmp"}, OpenFailed("\\usbdisk\\link.bmp"),
+             "splash-update: \\usbdisk\\link.bmp did not open: \"link.bmp\" is a link, which the USB "
+             "disk does not follow; the closest names there: \\usbdisk\\logo.bmp, \\usbdisk\\logo2.bmp, "
+             "\\usbdisk\\zebra.bmp\n"},
+        Hint{"DotDot", {"\\usbdisk\\..\\outside.bmp"}, OpenFailed("\\usbdisk\\..\\outside.bmp"),
+             "splash-update: \\usbdisk\\..\\outside.bmp did not open: a \".\" or \"..\" in the path does "
+             "not open on the board; the closest names there: \\usbdisk\\Pics\\Sunset.bmp, "
+             "\\usbdisk\\logo.bmp, \\usbdisk\\logo2.bmp\n"},
+        Hint{"AFileTakenForAFolder", {"\\usbdisk\\logo.bmp\\a.bmp"},
+             OpenFailed("\\usbdisk\\logo.bmp\\a.bmp"),
+             "splash-update: \\usbdisk\\logo.bmp\\a.bmp did not open: \"logo.bmp\" is not a folder; the "
+             "closest names there: \\usbdisk\\logo.bmp, \\usbdisk\\logo2.bmp, \\usbdisk\\zebra.bmp\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CommandLineHints, AMissingPictureOnAnEmptyDiskSaysSo) {
+    TestBoard board;
+    const ProgramResult run =
+        RunProgram(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"}, {{"SPLASH_BOARD", board.boardEnv()}});
+    EXPECT_EQ(run.out, OpenFailed("\\usbdisk\\logo.bmp"));
+    EXPECT_EQ(run.err, "splash-update: \\usbdisk\\logo.bmp did not open: no such file on the USB disk (" +
+                           board.usbdisk().string() + "); the USB disk holds no files\n");
+    EXPECT_EQ(run.exitCode, 1);
+}
+
+// A path that is fine says nothing more, a word with a dash inside it included.
+TEST(CommandLineHints, ARunThatWritesAnEightBitBmpAddsNothing) {
+    TestBoard board;
+    board.PutFile("a -b.bmp", MakePicture(3000));
+    const ProgramResult run = RunProgram(SplashUpdateProgram(), {"\\usbdisk\\a", "-b.bmp"},
+                                         {{"SPLASH_BOARD", board.boardEnv()}});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+struct NotAnEightBitBmp {
+    std::string name;
+    std::function<void(std::vector<std::uint8_t>&)> spoil;
+    std::string why;
+};
+
+void PrintTo(const NotAnEightBitBmp& picture, std::ostream* out) { *out << picture.name; }
+
+class HeaderWarningTest : public ::testing::TestWithParam<NotAnEightBitBmp> {};
+
+// The system writes any file as it is; the warning comes after its messages,
+// and the picture is on flash all the same.
+TEST_P(HeaderWarningTest, WarnsAndTheUpdateGoesOn) {
+    TestBoard board;
+    std::vector<std::uint8_t> picture = MakePicture(3000);
+    GetParam().spoil(picture);
+    board.PutFile("odd.bmp", picture);
+
+    const ProgramResult run =
+        RunProgram(SplashUpdateProgram(), {"\\usbdisk\\Odd.bmp"}, {{"SPLASH_BOARD", board.boardEnv()}});
+
+    EXPECT_EQ(run.out, kWriteStarts + "Nand_UpdateSplash: size of \\usbdisk\\odd.bmp = " +
+                           std::to_string(picture.size()) +
+                           " bytes\nupdate->#\nUpdate is done, reset the system please.\n");
+    EXPECT_EQ(run.err, "splash-update: warning: \\usbdisk\\Odd.bmp is not an 8-bit BMP: " + GetParam().why +
+                           "; the boot loader may not show it\n");
+    EXPECT_EQ(run.exitCode, 0);
+    std::vector<std::uint8_t> first = board.BlockData(16);
+    first.resize(picture.size());
+    EXPECT_EQ(first, picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, HeaderWarningTest,
+    ::testing::Values(
+        NotAnEightBitBmp{"NoBm", [](std::vector<std::uint8_t>& p) { p[1] = 'A'; },
+                         "its header does not begin with \"BM\""},
+        NotAnEightBitBmp{"TwentyFourBits", [](std::vector<std::uint8_t>& p) { p[28] = 24; },
+                         "its header gives 24 bits a pixel, not 8"},
+        NotAnEightBitBmp{"SizeOfAnotherFile",
+                         [](std::vector<std::uint8_t>& p) { p.resize(p.size() + 5, 0); },
+                         "its header gives a size of 3000 bytes, but the file holds 3005"},
+        NotAnEightBitBmp{"TooShortForAHeader", [](std::vector<std::uint8_t>& p) { p.resize(20); },
+                         "it is too short for a BMP header (20 bytes)"}),
+    [](const auto& info) { return info.param.name; });
+
+// A picture the writer never reached gets no warning about its header.
+TEST(CommandLineHints, NoWarningWhenTheFlashIsNotReached) {
+    TestBoard board({}, "  \"kernel_route\": false,\n"
+                        "  \"stores\": [{\"name\": \"USBDISK\", \"device\": \"DSK2:\"}],");
+    std::vector<std::uint8_t> picture = MakePicture(3000);
+    picture[28] = 24;
+    board.PutFile("odd.bmp", picture);
+    const ProgramResult run =
+        RunProgram(SplashUpdateProgram(), {"\\usbdisk\\odd.bmp"}, {{"SPLASH_BOARD", board.boardEnv()}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.rfind("OpenNandDriver: can not find NANDFS\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace splash::testing

@@ -1,0 +1,103 @@
+// The pieces behind the hints: the shell's quoting, the BMP header check, why
+// a path does not open and the names nearest to it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "host/CommandLineHints.h"
+#include "host/PictureHeader.h"
+#include "host/PictureNotOpened.h"
+
+namespace splash::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ShellQuotedTest, OneWordEvenWithQuotesInside) {
+    EXPECT_EQ(ShellQuoted("\\usbdisk\\logo.bmp"), "'\\usbdisk\\logo.bmp'");
+    EXPECT_EQ(ShellQuoted("it's"), "'it'\\''s'");
+    EXPECT_EQ(ShellQuoted(""), "''");
+}
+
+std::vector<std::uint8_t> Header(std::uint32_t declaredSize, std::uint16_t bits) {
+    std::vector<std::uint8_t> header(30, 0);
+    header[0] = 'B';
+    header[1] = 'M';
+    for (int i = 0; i < 4; ++i) header[2 + i] = static_cast<std::uint8_t>(declaredSize >> (8 * i));
+    header[28] = static_cast<std::uint8_t>(bits);
+    header[29] = static_cast<std::uint8_t>(bits >> 8);
+    return header;
+}
+
+TEST(PictureHeaderTest, NamesTheFirstThingThatIsNotAnEightBitBmp) {
+    EXPECT_EQ(WhyNotAnEightBitBmp(Header(5000, 8), 5000), std::nullopt);
+    EXPECT_EQ(WhyNotAnEightBitBmp({}, 0), "its header does not begin with \"BM\"");
+    EXPECT_EQ(WhyNotAnEightBitBmp(std::vector<std::uint8_t>{'B'}, 1), "its header does not begin with \"BM\"");
+    EXPECT_EQ(WhyNotAnEightBitBmp(std::vector<std::uint8_t>{'B', 'M', 0}, 3),
+              "it is too short for a BMP header (3 bytes)");
+    EXPECT_EQ(WhyNotAnEightBitBmp(Header(5000, 0x108), 5000), "its header gives 264 bits a pixel, not 8");
+    // Both wrong: the bit depth is named first.
+    EXPECT_EQ(WhyNotAnEightBitBmp(Header(1, 4), 5000), "its header gives 4 bits a pixel, not 8");
+    EXPECT_EQ(WhyNotAnEightBitBmp(Header(0xFFFFFFFF, 8), 5000),
+              "its header gives a size of 4294967295 bytes, but the file holds 5000");
+    // A size beyond 32 bits never matches the header's.
+    EXPECT_EQ(WhyNotAnEightBitBmp(Header(5000, 8), 0x100001388ull),
+              "its header gives a size of 5000 bytes, but the file holds 4294972296");
+}
+
+class DiskTest : public ::testing::Test {
+protected:
+    DiskTest() {
+        char pattern[] = "/tmp/splash-hints-XXXXXX";
+        root_ = ::mkdtemp(pattern);
+        disk_ = root_ / "usbdisk";
+        fs::create_directories(disk_);
+    }
+    ~DiskTest() override { fs::remove_all(root_); }
+
+    void Put(const fs::path& name) {
+        fs::create_directories((disk_ / name).parent_path());
+        std::ofstream(disk_ / name) << "BM";
+    }
+
+    fs::path root_;
+    fs::path disk_;
+};
+
+TEST_F(DiskTest, SaysWhyAPathDoesNotOpen) {
+    Put("pics/a.bmp");
+    ASSERT_EQ(::mkfifo((disk_ / "pipe.bmp").c_str(), 0644), 0);
+    EXPECT_EQ(WhyNotOpened(u"\\usbdisk\\pipe.bmp", disk_), "\"pipe.bmp\" is not a regular file");
+    EXPECT_EQ(WhyNotOpened(u"\\usbdisk\\pics\\\\a.bmp", disk_),
+              "it holds an empty name (two backslashes in a row, or one at the end)");
+    EXPECT_EQ(WhyNotOpened(u"\\usbdisk\\pics/a.bmp", disk_), "a name with \"/\" in it does not open on the board");
+    EXPECT_EQ(WhyNotOpened(u"\\usbdisk\\PICS\\A.BMP", disk_),
+              disk_.string() + "/pics/a.bmp opens now; it may have changed while the update ran");
+    EXPECT_EQ(WhyNotOpened(u"\\usbdisk\\a.bmp", root_ / "gone"),
+              "the USB disk's directory " + (root_ / "gone").string() + " is not there");
+}
+
+TEST_F(DiskTest, TheClosestNamesComeNearestFirstAndNotFromTooDeep) {
+    Put("logo.bmp");
+    Put("Logo1.bmp");
+    Put("b/c/d/e/deep.bmp");
+    Put("a/x.bmp");
+    fs::create_symlink(disk_ / "logo.bmp", disk_ / "logo.bmp.lnk");
+    EXPECT_EQ(ClosestFiles(u"\\usbdisk\\LOGO.BMP", disk_, 2),
+              (std::vector<std::string>{"\\usbdisk\\logo.bmp", "\\usbdisk\\Logo1.bmp"}));
+    const std::vector<std::string> all = FilesOnDisk(disk_);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "\\usbdisk\\a\\x.bmp"), 1);
+    // Four folders down is as far as the search goes; a link is no file.
+    EXPECT_EQ(std::count(all.begin(), all.end(), "\\usbdisk\\b\\c\\d\\e\\deep.bmp"), 0);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "\\usbdisk\\logo.bmp.lnk"), 0);
+    EXPECT_EQ(all.size(), 3u);
+}
+
+}  // namespace
+}  // namespace splash::host
