@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# The README's picture of the dialog: under a virtual X server, opens the dialog
-# on a fresh board, types a picture's path, presses Update and grabs the window.
+# Pictures of the dialog under a virtual X server, on a fresh board.
+#   scripts/screenshot.sh [OUT] [WHAT]
+# WHAT is one of
+#   dialog   (the default, the README's picture) types a picture's path, presses
+#            Update and grabs the window when the update is done
+#   busy     the same with a large picture, grabbed while the update runs
+#   note     an update of a 24-bit picture: the dialog's warning after the system's lines
+#   chooser  the file chooser that Browse opens
+#   error    the message box when the board is missing
 # Needs a build with the dialog (cmake --preset default && cmake --build --preset default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh screenshot
 out=${1:-docs/dialog.png}
+what=${2:-dialog}
 bin=${BIN:-build/bin}
 display=:${SCREENSHOT_DISPLAY:-93}
 work=$(mktemp -d)
@@ -17,7 +25,15 @@ cleanup() {
 trap cleanup EXIT
 
 "$bin/splash-board" create "$work/board" --blocks 1024 >/dev/null
-"$bin/splash-board" sample "$work/board/usbdisk/logo.bmp" --size 640x480 >/dev/null
+case $what in
+  busy) size=8000x8000 ;;
+  *) size=640x480 ;;
+esac
+"$bin/splash-board" sample "$work/board/usbdisk/logo.bmp" --size "$size" >/dev/null
+if [ "$what" = note ]; then
+  # The header says 24 bits a pixel; the system writes the file all the same.
+  printf '\x18' | dd of="$work/board/usbdisk/logo.bmp" bs=1 seek=28 conv=notrunc status=none
+fi
 
 Xvfb "$display" -screen 0 800x500x24 -nolisten tcp &
 pids+=($!)
@@ -27,30 +43,74 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
 
-SPLASH_BOARD=$work/board "$bin/splash-update" &
+board=$work/board
+[ "$what" = error ] && board=$work/no-board
+SPLASH_BOARD=$board "$bin/splash-update" 2>/dev/null &
 app=$!
 pids+=("$app")
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --name "开机图片修改程序" 2>/dev/null | head -1) && [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "the dialog did not appear" >&2; exit 1; }
+
+# The first window with this name, once it shows.
+find_window() {
+  local window=
+  for _ in $(seq 100); do
+    window=$(xdotool search --name "$1" 2>/dev/null | head -1) && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "no window named $1 appeared" >&2; exit 1; }
+  echo "$window"
+}
+
+# The window with its frame, cut out of the screen.
+grab() {
+  local info left right top bottom
+  info=$(xwininfo -id "$1")
+  field() { sed -n "s/^ *$1: *//p" <<<"$info"; }
+  read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  xwd -root -silent | xwdtopnm 2>/dev/null |
+    pnmcut -left $(($(field "Absolute upper-left X") - left)) -top $(($(field "Absolute upper-left Y") - top)) \
+      -width $(($(field Width) + left + right)) -height $(($(field Height) + top + bottom)) |
+    pnmtopng >"$2"
+}
+
+if [ "$what" = error ]; then
+  window=$(find_window "开机图片修改程序")
+  xdotool windowmove "$window" 40 40 windowactivate --sync "$window"
+  sleep 0.3
+  grab "$window" "$out"
+  xdotool key Return
+  wait "$app" || true
+  echo "wrote $out"
+  exit 0
+fi
+
+window=$(find_window "开机图片修改程序")
 xdotool windowmove "$window" 40 40 windowactivate --sync "$window"
 sleep 0.3
+if [ "$what" = chooser ]; then
+  xdotool key space               # the focus starts on Browse
+  chooser=$(find_window "打开")
+  xdotool windowmove "$chooser" 20 20 windowactivate --sync "$chooser"
+  sleep 0.5
+  grab "$chooser" "$out"
+  xdotool key Escape
+  sleep 0.3
+  xdotool key Escape
+  wait "$app" || true
+  echo "wrote $out"
+  exit 0
+fi
+
 xdotool key Tab                 # the focus starts on Browse; on to the path box
 xdotool type --delay 20 '\usbdisk\logo.bmp'
 xdotool key Tab space           # on to Update, and press it
-sleep 1.5
-
-# The window with its frame, cut out of the screen.
-info=$(xwininfo -id "$window")
-field() { sed -n "s/^ *$1: *//p" <<<"$info"; }
-read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-xwd -root -silent | xwdtopnm 2>/dev/null |
-  pnmcut -left $(($(field "Absolute upper-left X") - left)) -top $(($(field "Absolute upper-left Y") - top)) \
-    -width $(($(field Width) + left + right)) -height $(($(field Height) + top + bottom)) |
-  pnmtopng >"$out"
+if [ "$what" = busy ]; then
+  sleep 0.15
+else
+  sleep 1.5
+fi
+grab "$window" "$out"
+# Keys pressed during an update are dropped; wait for its end before closing.
+while [ "$what" = busy ] && xdotool key Escape && sleep 0.5 && kill -0 "$app" 2>/dev/null; do :; done
 xdotool key Escape
 wait "$app" || true
 "$bin/splash-board" --board "$work/board" verify "$work/board/usbdisk/logo.bmp"
