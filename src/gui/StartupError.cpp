@@ -6,6 +6,7 @@
 
 #include "gui/DialogTemplate.h"
 #include "gui/DialogLanguage.h"
+#include "gui/NoDisplayExit.h"
 #include "gui/RunInteractive.h"
 
 namespace splash::gui {
@@ -18,10 +19,11 @@ std::unique_ptr<QMessageBox> StartupErrorBox(const std::string& reason) {
     return box;
 }
 
-void ShowStartupError(int argc, char** argv, const std::string& reason) {
+void ShowStartupError(int argc, char** argv, const std::string& reason, int exitCodeWithoutDisplay) {
     std::optional<QApplication> application;
     int qtArgc = argc;
     if (QCoreApplication::instance() == nullptr) {
+        const NoDisplayExit guard(exitCodeWithoutDisplay);
         application.emplace(qtArgc, argv);
         DescribeApplication(*application);
     }

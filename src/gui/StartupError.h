@@ -13,7 +13,8 @@ namespace splash::gui {
 // The message box that says so: the dialog's caption, the error's text.
 std::unique_ptr<QMessageBox> StartupErrorBox(const std::string& reason);
 
-// Shows that box and waits until it is closed. Needs a display (HasDisplay()).
-void ShowStartupError(int argc, char** argv, const std::string& reason);
+// Shows that box and waits until it is closed. Needs a display (HasDisplay());
+// when the one named cannot be reached, the program ends with `exitCodeWithoutDisplay`.
+void ShowStartupError(int argc, char** argv, const std::string& reason, int exitCodeWithoutDisplay);
 
 }  // namespace splash::gui

@@ -122,7 +122,7 @@ int StartFailed(int argc, char** argv, const std::string& reason) {
     std::cerr << "splash-update: " << reason << '\n';
 #ifdef SPLASH_WITH_DIALOG
     if (JoinedCommandLine(argc, argv).empty() && splash::gui::HasDisplay()) {
-        splash::gui::ShowStartupError(argc, argv, reason);
+        splash::gui::ShowStartupError(argc, argv, reason, kExitNoPlatform);
     }
 #else
     (void)argc;

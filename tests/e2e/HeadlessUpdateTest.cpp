@@ -400,6 +400,19 @@ TEST(HeadlessUpdate, ABoardThatIsNotThereIsAnError) {
     EXPECT_NE(run.err.find("splash-board create"), std::string::npos) << run.err;
 }
 
+// Without a board the dialog would show the reason in a message box; on a
+// display that cannot be reached the program still ends with exit 2, not abort().
+TEST(HeadlessUpdate, NoBoardForTheDialogOnADisplayThatIsNotThereExitsTwo) {
+    const ProgramResult run =
+        RunProgram(SplashUpdateProgram(), {},
+                   {{"SPLASH_BOARD", "/nonexistent/splash-board-dir"}, {"DISPLAY", ":1999"},
+                    {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("splash-update: SPLASH_BOARD names /nonexistent/splash-board-dir", 0), 0u)
+        << run.err;
+}
+
 TEST(HeadlessUpdate, ABusyBoardIsRefusedWhenWaitingIsOff) {
     TestBoard board;
     board.PutFile("logo.bmp", MakePicture(3000));

@@ -31,7 +31,7 @@ TEST(StartupErrorTest, ShowingItWaitsUntilItIsClosed) {
     });
     char name[] = "splash-update";
     char* argv[] = {name, nullptr};
-    ShowStartupError(1, argv, "SPLASH_BOARD names /nowhere, which is not a board");
+    ShowStartupError(1, argv, "SPLASH_BOARD names /nowhere, which is not a board", 2);
     EXPECT_EQ(shown, QStringLiteral("SPLASH_BOARD names /nowhere, which is not a board"));
 }
 
