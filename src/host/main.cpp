@@ -13,9 +13,9 @@
 #include "board/BoardLocation.h"
 #include "board/BoardPlatform.h"
 #include "board/WideText.h"
-#include "host/TerminationSignals.h"
 #include "host/CommandLineHints.h"
 #include "host/ConsoleCopy.h"
+#include "host/TerminationSignals.h"
 
 #ifdef SPLASH_WITH_DIALOG
 #include "gui/RunInteractive.h"
