@@ -1,11 +1,19 @@
 // The two flash routes of a board: the kernel's IOCTL_HAL_NAND_REQUEST and
-// the NAND driver's device I/O controls, both answered from one SimulatedNand.
+// the NAND driver's device I/O controls. The requests of both are read here,
+// and only here; what they ask of the flash goes to a FlashBackEnd (the
+// simulated NAND on a board, a scripted flash in a test double).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
 
-#include "board/SimulatedNand.h"
+#include "board/FlashBackEnd.h"
+#include "flash/FlashRecords.h"
 #include "platform/PlatformTypes.h"
 #include "platform/TargetAddressSpace.h"
 
@@ -19,6 +27,41 @@ struct FlashReply {
     DWORD bytesReturned = 0;
 };
 
+enum class FlashRoute { Kernel, Driver };
+
+// One request as it was read: what it asks of the flash, with every buffer
+// it names resolved for exactly the bytes it needs.
+struct FlashOperation {
+    enum class Kind { GetInfo, GetBlockStatus, EraseBlock, WriteSectors };
+
+    FlashRoute route = FlashRoute::Kernel;
+    Kind kind = Kind::GetInfo;
+    std::uint32_t block = 0;        // GetBlockStatus, EraseBlock
+    std::uint32_t firstSector = 0;  // WriteSectors
+    std::uint32_t sectorCount = 0;  // WriteSectors
+    // GetInfo and GetBlockStatus: where the answer goes (16 bytes of
+    // FlashInfo, a 4-byte status word), and the room the sender says it gave
+    // (the kernel's GET_INFO size word; the driver's output size).
+    std::byte* answer = nullptr;
+    std::uint32_t answerRoom = 0;
+    // WriteSectors: the data (a null span when the request carries none) and
+    // the 8 bytes of sector information per sector.
+    std::span<const std::uint8_t> data;
+    std::span<const std::uint8_t> sectorInfo;
+};
+
+// The request's name as its route spells it: GET_INFO, ... for the kernel's
+// opcodes, IOCTL_NAND_GET_INFO, ... for the driver's codes.
+const char* RequestName(FlashRoute route, FlashOperation::Kind kind);
+
+// A request refused as it was read, before it reached the flash, and what
+// was wrong with it. It fails with ERROR_INVALID_PARAMETER.
+struct FlashRefusal {
+    std::string why;
+};
+
+using DecodedRequest = std::variant<FlashOperation, FlashRefusal>;
+
 // The buffers that request records name by target address are reached
 // through `addresses`, resolved for exactly the bytes each request needs
 // before any byte moves; an address that does not resolve, like a buffer of
@@ -28,7 +71,7 @@ struct FlashReply {
 // ERROR_WRITE_FAULT (write); a block out of range with ERROR_INVALID_PARAMETER.
 class FlashServer {
 public:
-    FlashServer(SimulatedNand& nand, const TargetAddressSpace& addresses);
+    FlashServer(FlashBackEnd& flash, const TargetAddressSpace& addresses);
 
     // KernelIoControl(IOCTL_HAL_NAND_REQUEST, FlashRequest, 20, ...).
     FlashReply Kernel(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize);
@@ -39,18 +82,28 @@ public:
     // FlashRequest with Opcode 2 in).
     FlashReply Driver(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize);
 
+    // The two steps each route takes, for a checking wrapper that looks
+    // between them: reading the request, then answering it.
+    DecodedRequest DecodeKernel(DWORD code, const void* in, DWORD inSize) const;
+    DecodedRequest DecodeDriver(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize) const;
+    FlashReply Answer(const DecodedRequest& decoded);
+
+    // The record a kernel call carries, or none when it is no NAND request.
+    static std::optional<FlashRequest> KernelRecord(DWORD code, const void* in, DWORD inSize);
+
+    const FlashBackEnd& flash() const { return flash_; }
+
     // Called before every erase or write that reaches the flash.
     void CallBeforeChanges(std::function<void()> hook) { beforeChange_ = std::move(hook); }
 
 private:
-    FlashReply KernelRequest(const FlashRequest& request);
-    FlashReply Status(std::uint32_t block, std::byte* statusWord);
-    FlashReply Erase(std::uint32_t block);
-    FlashReply Write(const FlashRequest& request);
+    DecodedRequest DecodeRecord(const FlashRequest& request) const;
+    DecodedRequest DecodeWrite(FlashRoute route, const FlashRequest& request) const;
+    FlashReply Serve(const FlashOperation& operation);
     // The block whose first sector `sector` is, or none for a sector inside a block.
     bool BlockOfFirstSector(std::uint32_t sector, std::uint32_t& block) const;
 
-    SimulatedNand& nand_;
+    FlashBackEnd& flash_;
     const TargetAddressSpace& addresses_;
     std::function<void()> beforeChange_;
 };

@@ -12,7 +12,7 @@ bool SimulatedNand::Listed(const std::vector<std::uint32_t>& list, std::uint32_t
     return std::find(list.begin(), list.end(), block) != list.end();
 }
 
-FlashInfo SimulatedNand::Info() const {
+FlashInfo SimulatedNand::GetInfo() const {
     const FlashGeometry& g = geometry();
     return FlashInfo{g.flash_type, g.blocks, g.DataBlockBytes(),
                      static_cast<std::uint16_t>(g.sectors_per_block),

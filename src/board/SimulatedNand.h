@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/BoardConfig.h"
+#include "board/FlashBackEnd.h"
 #include "board/NandImage.h"
 #include "flash/FlashRecords.h"
 
@@ -18,7 +19,7 @@ inline constexpr std::size_t kSpareSectorInfoBytes = 8;
 inline constexpr std::size_t kSpareOemReservedOffset = 4;
 inline constexpr std::size_t kSpareBadBlockOffset = 5;
 
-class SimulatedNand {
+class SimulatedNand final : public FlashBackEnd {
 public:
     SimulatedNand(NandImage image, FaultConfig faults);
 
@@ -27,17 +28,17 @@ public:
     const NandImage& image() const { return image_; }
 
     // {flash_type, blocks, sector_bytes * sectors_per_block, sectors_per_block, sector_bytes}.
-    FlashInfo Info() const;
+    FlashInfo GetInfo() const override;
 
     // None when the request is not served: a block out of range, one in
     // status_fail, or an unreadable image. Otherwise 2 when the first sector's
     // BadBlock byte is not 0xFF, else 4 for a clear OEM_FLAG_READONLY plus 8
     // for a clear OEM_FLAG_RESERVED.
-    std::optional<std::uint32_t> BlockStatus(std::uint32_t block) const;
+    std::optional<std::uint32_t> BlockStatus(std::uint32_t block) const override;
 
     // Data and spare of the whole block become 0xFF. False, with nothing
     // changed, for a block out of range or in erase_fail.
-    bool EraseBlock(std::uint32_t block);
+    bool EraseBlock(std::uint32_t block) override;
 
     // Programs `count` sectors from `firstSector` on, which may run across
     // blocks. Bits are only ever cleared: new = old AND written, for the data
@@ -46,7 +47,7 @@ public:
     // False, with nothing changed, when a sector is out of range, a touched
     // block is in write_fail, a buffer has the wrong size or the image fails.
     bool WriteSectors(std::uint32_t firstSector, std::uint32_t count,
-                      std::span<const std::uint8_t> data, std::span<const std::uint8_t> sectorInfo);
+                      std::span<const std::uint8_t> data, std::span<const std::uint8_t> sectorInfo) override;
 
     // Read-backs for the host tool and tests. None for a block out of range
     // or an unreadable image.

@@ -6,6 +6,7 @@
 
 #include "BoardTestSupport.h"
 #include "board/FlashServer.h"
+#include "board/SimulatedNand.h"
 #include "flash/IoControlCodes.h"
 
 namespace splash::board {

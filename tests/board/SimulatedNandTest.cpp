@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(SimulatedNandTest, InfoIsTheGeometryWithTheBlocksDataSize) {
-    const FlashInfo info = nand_->Info();
+    const FlashInfo info = nand_->GetInfo();
     EXPECT_EQ(info.FlashType, 2u);
     EXPECT_EQ(info.NbBlock, 8u);
     EXPECT_EQ(info.NbBytePerBlock, 2048u);

@@ -9,7 +9,6 @@
 
 #include <utf8.h>
 
-#include "flash/IoControlCodes.h"
 
 namespace splash::testing {
 
@@ -150,14 +149,13 @@ std::vector<std::uint32_t> FakeFlash::ProgrammedBlocks() const {
     return blocks;
 }
 
-bool FakeFlash::ReadStatus(std::uint32_t block, std::uint32_t& word) const {
-    if (!InRange(block) || statusFail.count(block) != 0) return false;
+std::optional<std::uint32_t> FakeFlash::BlockStatus(std::uint32_t block) const {
+    if (!InRange(block) || statusFail.count(block) != 0) return std::nullopt;
     const auto found = status.find(block);
-    word = found == status.end() ? defaultStatus : found->second;
-    return true;
+    return found == status.end() ? defaultStatus : found->second;
 }
 
-bool FakeFlash::Erase(std::uint32_t block) {
+bool FakeFlash::EraseBlock(std::uint32_t block) {
     if (!InRange(block) || eraseFail.count(block) != 0) return false;
     const std::uint64_t first = std::uint64_t{block} * SectorsPerBlock();
     sectors_.erase(sectors_.lower_bound(static_cast<std::uint32_t>(first)),
@@ -165,6 +163,11 @@ bool FakeFlash::Erase(std::uint32_t block) {
                        std::min<std::uint64_t>(first + SectorsPerBlock(), UINT32_MAX))));
     erased.push_back(block);
     return true;
+}
+
+bool FakeFlash::WriteSectors(std::uint32_t firstSector, std::uint32_t count, std::span<const std::uint8_t> data,
+                             std::span<const std::uint8_t> sectorInfo) {
+    return Program(firstSector, count, data.data(), sectorInfo.data());
 }
 
 bool FakeFlash::Program(std::uint32_t startSector, std::uint32_t sectorCount,
@@ -305,15 +308,6 @@ std::vector<std::string> FakePlatform::OpenKeys() const {
     return open;
 }
 
-std::byte* FakePlatform::Resolve(TargetAddress address, std::size_t bytes, const char* what) {
-    std::byte* host = space_.Resolve(address, bytes);
-    if (host == nullptr) {
-        Fault(std::string(what) + ": address " + Address(address) + " does not name " +
-              Dec(bytes) + " mapped bytes");
-    }
-    return host;
-}
-
 // ---- Flash requests -------------------------------------------------------------
 
 BOOL FakePlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
@@ -322,83 +316,18 @@ BOOL FakePlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void* out
     Record("KernelIoControl", "KernelIoControl(" + Hex(code) + ", " + InputBuffer(in, inSize) +
                                   ", " + Dec(inSize) + ", " + Pointer(out) + ", " + Dec(outSize) +
                                   ", " + Pointer(bytesReturned) + ")");
+    if (bytesReturned != nullptr) *bytesReturned = 0;
     BOOL served = FALSE;
-    if (code != IOCTL_HAL_NAND_REQUEST || in == nullptr || inSize != sizeof(FlashRequest)) {
-        Fault("KernelIoControl: not a NAND request");
-        lastError_ = ERROR_INVALID_PARAMETER;
+    const std::optional<FlashRequest> request = board::FlashServer::KernelRecord(code, in, inSize);
+    if (request && kernelOpcodes.count(request->Opcode) == 0) {
+        lastError_ = 50;  // not supported
     } else {
-        FlashRequest request;
-        std::memcpy(&request, in, sizeof(request));
-        served = ServeKernelRequest(request);
+        const board::FlashReply reply = checked_.Kernel(code, in, inSize, out, outSize);
+        served = reply.served ? TRUE : FALSE;
+        if (!reply.served) lastError_ = reply.error;
     }
     calls[at].text += " -> " + Dec(served);
     return served;
-}
-
-BOOL FakePlatform::ServeKernelRequest(const FlashRequest& request) {
-    if (kernelOpcodes.count(request.Opcode) == 0) {
-        lastError_ = 50;  // not supported
-        return FALSE;
-    }
-    const std::uint32_t perBlock = flash.SectorsPerBlock();
-    switch (request.Opcode) {
-        case FLASH_OP_GET_INFO: {
-            std::byte* info = Resolve(request.DataBuffer, sizeof(FlashInfo), "GET_INFO DataBuffer");
-            std::byte* size = Resolve(request.AuxBuffer, sizeof(std::uint32_t), "GET_INFO AuxBuffer");
-            if (info == nullptr || size == nullptr) return FALSE;
-            std::uint32_t declared;
-            std::memcpy(&declared, size, sizeof(declared));
-            if (declared != sizeof(FlashInfo)) {
-                Fault("GET_INFO: AuxBuffer holds " + Dec(declared) + ", not 16");
-                return FALSE;
-            }
-            std::memcpy(info, &flash.geometry, sizeof(FlashInfo));
-            return TRUE;
-        }
-        case FLASH_OP_GET_BLOCK_STATUS: {
-            std::byte* word = Resolve(request.DataBuffer, sizeof(std::uint32_t), "GET_BLOCK_STATUS DataBuffer");
-            if (word == nullptr) return FALSE;
-            std::uint32_t before;
-            std::memcpy(&before, word, sizeof(before));
-            if (before != 0) Fault("GET_BLOCK_STATUS: the status word held " + Dec(before));
-            if (perBlock == 0 || request.SectorAddr % perBlock != 0) {
-                Fault("GET_BLOCK_STATUS: sector " + Dec(request.SectorAddr) + " begins no block");
-                return FALSE;
-            }
-            std::uint32_t status;
-            if (!flash.ReadStatus(request.SectorAddr / perBlock, status)) return FALSE;
-            std::memcpy(word, &status, sizeof(status));
-            return TRUE;
-        }
-        case FLASH_OP_ERASE_BLOCK:
-            if (perBlock == 0 || request.SectorAddr % perBlock != 0) {
-                Fault("ERASE_BLOCK: sector " + Dec(request.SectorAddr) + " begins no block");
-                return FALSE;
-            }
-            return flash.Erase(request.SectorAddr / perBlock) ? TRUE : FALSE;
-        case FLASH_OP_WRITE_SECTOR:
-            return ServeWrite(request);
-        default:
-            Fault("KernelIoControl: unknown opcode " + Dec(request.Opcode));
-            return FALSE;
-    }
-}
-
-BOOL FakePlatform::ServeWrite(const FlashRequest& request) {
-    const std::size_t dataBytes = std::size_t{request.NbSector} * flash.geometry.NbBytePerSector;
-    const std::size_t infoBytes = std::size_t{request.NbSector} * FakeFlash::kInfoBytes;
-    const std::byte* data = nullptr;
-    if (request.DataBuffer != 0) {
-        data = Resolve(request.DataBuffer, dataBytes, "WRITE_SECTOR DataBuffer");
-        if (data == nullptr) return FALSE;
-    }
-    const std::byte* info = Resolve(request.AuxBuffer, infoBytes, "WRITE_SECTOR AuxBuffer");
-    if (info == nullptr) return FALSE;
-    return flash.Program(request.SectorAddr, request.NbSector,
-                         reinterpret_cast<const std::uint8_t*>(data),
-                         reinterpret_cast<const std::uint8_t*>(info))
-               ? TRUE
-               : FALSE;
 }
 
 BOOL FakePlatform::DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out,
@@ -408,6 +337,7 @@ BOOL FakePlatform::DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD in
                                   InputBuffer(in, inSize) + ", " + Dec(inSize) + ", " +
                                   Pointer(out) + ", " + Dec(outSize) + ", " +
                                   Pointer(bytesReturned) + ", " + Pointer(overlapped) + ")");
+    if (bytesReturned != nullptr) *bytesReturned = 0;
     BOOL served = FALSE;
     const OpenHandle* open = Find(device, HandleKind::Device);
     if (open == nullptr) {
@@ -418,62 +348,13 @@ BOOL FakePlatform::DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD in
     } else if (const auto failure = driverFailures.find(code); failure != driverFailures.end()) {
         lastError_ = failure->second;
     } else {
-        served = ServeDriverRequest(code, in, inSize, out, outSize);
-        if (!served) lastError_ = ERROR_GEN_FAILURE;
+        const board::FlashReply reply = checked_.Driver(code, in, inSize, out, outSize);
+        served = reply.served ? TRUE : FALSE;
+        if (!reply.served) lastError_ = reply.error;
+        if (bytesReturned != nullptr) *bytesReturned = reply.bytesReturned;
     }
     calls[at].text += " -> " + Dec(served);
     return served;
-}
-
-BOOL FakePlatform::ServeDriverRequest(DWORD code, void* in, DWORD inSize, void* out,
-                                      DWORD outSize) {
-    const auto word = [](const void* buffer) {
-        std::uint32_t value;
-        std::memcpy(&value, buffer, sizeof(value));
-        return value;
-    };
-    const bool blockIn = in != nullptr && inSize == sizeof(std::uint32_t);
-    switch (code) {
-        case IOCTL_NAND_GET_INFO:
-            if (in != nullptr || inSize != 0 || out == nullptr || outSize != sizeof(FlashInfo)) {
-                Fault("IOCTL_NAND_GET_INFO: wrong buffers");
-                return FALSE;
-            }
-            std::memcpy(out, &flash.geometry, sizeof(FlashInfo));
-            return TRUE;
-        case IOCTL_NAND_GET_BLOCK_STATUS: {
-            if (!blockIn || out == nullptr || outSize != sizeof(std::uint32_t)) {
-                Fault("IOCTL_NAND_GET_BLOCK_STATUS: wrong buffers");
-                return FALSE;
-            }
-            if (word(out) != 0) Fault("IOCTL_NAND_GET_BLOCK_STATUS: the status word held " + Dec(word(out)));
-            std::uint32_t status;
-            if (!flash.ReadStatus(word(in), status)) return FALSE;
-            std::memcpy(out, &status, sizeof(status));
-            return TRUE;
-        }
-        case IOCTL_NAND_ERASE_BLOCK:
-            if (!blockIn || out != nullptr || outSize != 0) {
-                Fault("IOCTL_NAND_ERASE_BLOCK: wrong buffers");
-                return FALSE;
-            }
-            return flash.Erase(word(in)) ? TRUE : FALSE;
-        case IOCTL_NAND_WRITE_SECTOR: {
-            if (in == nullptr || inSize != sizeof(FlashRequest) || out != nullptr || outSize != 0) {
-                Fault("IOCTL_NAND_WRITE_SECTOR: wrong buffers");
-                return FALSE;
-            }
-            FlashRequest request;
-            std::memcpy(&request, in, sizeof(request));
-            if (request.Opcode != FLASH_OP_WRITE_SECTOR) {
-                Fault("IOCTL_NAND_WRITE_SECTOR: opcode " + Dec(request.Opcode));
-                return FALSE;
-            }
-            return ServeWrite(request);
-        }
-        default:
-            return FALSE;
-    }
 }
 
 // ---- Stores, files and handles ------------------------------------------------------

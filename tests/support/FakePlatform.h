@@ -17,10 +17,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "board/CheckedFlashServer.h"
+#include "board/FlashBackEnd.h"
+#include "board/FlashServer.h"
 #include "flash/FlashRecords.h"
 #include "platform/Platform.h"
 #include "platform/TargetAddressSpace.h"
@@ -31,9 +35,11 @@ namespace splash::testing {
 std::string Utf8(std::u16string_view text);
 std::u16string Utf16(std::string_view text);
 
-// The NAND flash behind both routes, sector by sector. Erased flash reads 0xFF
-// and programming clears bits only, as real NAND does.
-class FakeFlash {
+// The NAND flash behind both routes, sector by sector, with any geometry and
+// any status words. Erased flash reads 0xFF and programming clears bits
+// only, as real NAND does. The requests of both routes are read by the
+// board's FlashServer, which calls this as its back end.
+class FakeFlash final : public board::FlashBackEnd {
 public:
     static constexpr std::size_t kInfoBytes = sizeof(SectorInfo);
     using InfoBytes = std::array<std::uint8_t, kInfoBytes>;
@@ -69,11 +75,19 @@ public:
     // Blocks in which any sector was programmed, in ascending order.
     std::vector<std::uint32_t> ProgrammedBlocks() const;
 
-    // The flash layer's side of the requests. False when not served.
-    bool ReadStatus(std::uint32_t block, std::uint32_t& word) const;
-    bool Erase(std::uint32_t block);
+    // Programs sectors as a served write would (recorded in `writes`), for a
+    // test to put contents in place: `data` or `info` may be null. False when
+    // not served.
     bool Program(std::uint32_t startSector, std::uint32_t sectorCount, const std::uint8_t* data,
                  const std::uint8_t* info);
+
+    // The back end's side of the requests. `geometry` as it stands; false or
+    // none when not served.
+    FlashInfo GetInfo() const override { return geometry; }
+    std::optional<std::uint32_t> BlockStatus(std::uint32_t block) const override;
+    bool EraseBlock(std::uint32_t block) override;
+    bool WriteSectors(std::uint32_t firstSector, std::uint32_t count, std::span<const std::uint8_t> data,
+                      std::span<const std::uint8_t> sectorInfo) override;
 
     std::uint32_t SectorsPerBlock() const { return geometry.NbSectorPerBlock; }
 
@@ -260,13 +274,11 @@ private:
     OpenHandle* Find(HANDLE handle, HandleKind kind);
     HKEY NewKey(std::u16string path);
 
-    BOOL ServeKernelRequest(const FlashRequest& request);
-    BOOL ServeDriverRequest(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize);
-    BOOL ServeWrite(const FlashRequest& request);
-    // The sender's memory behind a request's address, or null (noted as a fault).
-    std::byte* Resolve(TargetAddress address, std::size_t bytes, const char* what);
-
     TargetAddressSpace space_;
+    // Both routes' requests, read as the board reads them and checked more
+    // strictly; what they ask goes to `flash`.
+    board::FlashServer server_{flash, space_};
+    board::CheckedFlashServer checked_{server_, [this](std::string what) { Fault(std::move(what)); }};
     std::map<HANDLE, OpenHandle> handles_;
     std::map<HandleKind, std::uintptr_t> nextHandle_;
     std::map<HKEY, std::u16string> keys_;
