@@ -18,12 +18,6 @@ constexpr DWORD kNoMoreFiles = 18;
 constexpr std::uint8_t kPreparedInfo[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFC, 0xFF, 0xFF, 0xFF};
 constexpr std::uint8_t kBadMarkInfo[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF};
 
-std::uint32_t LoadWord(const void* from) {
-    std::uint32_t word;
-    std::memcpy(&word, from, sizeof word);
-    return word;
-}
-
 bool Same(const char16_t* a, const std::u16string& b) { return a != nullptr && std::u16string_view(a) == b; }
 
 bool StartsWith(const char16_t* text, std::u16string_view prefix) {
@@ -34,7 +28,9 @@ bool StartsWith(const char16_t* text, std::u16string_view prefix) {
 
 }  // namespace
 
-FakeFlashPlatform::FakeFlashPlatform(FakeSetting setting) : setting_(std::move(setting)) {
+FakeFlashPlatform::FakeFlashPlatform(FakeSetting setting)
+    : setting_(std::move(setting)),
+      checked_(server_, [](const std::string& broken) { FUZZ_CHECK(false, broken.c_str()); }) {
     switch (setting_.stores) {
         case StoreList::UsbThenNand: stores_ = {{u"USBDISK", u"DSK2:"}, {u"NANDFS", u"DSK1:"}}; break;
         case StoreList::NandOnly: stores_ = {{u"NANDFS", u"DSK1:"}}; break;
@@ -59,13 +55,6 @@ const FakeBlock& FakeFlashPlatform::Block(std::uint32_t block) const {
     return block < setting_.blocks.size() ? setting_.blocks[block] : setting_.rest;
 }
 
-bool FakeFlashPlatform::BlockOfSector(std::uint32_t sector, std::uint32_t& block) const {
-    const std::uint32_t perBlock = setting_.info.NbSectorPerBlock;
-    if (perBlock == 0 || sector % perBlock != 0) return false;
-    block = sector / perBlock;
-    return true;
-}
-
 BOOL FakeFlashPlatform::Fail(DWORD error) {
     lastError_ = error;
     return FALSE;
@@ -85,10 +74,9 @@ FakeFlashPlatform::Object* FakeFlashPlatform::Find(HANDLE handle, Kind kind) {
 
 // ---- the flash layer ----
 
-bool FakeFlashPlatform::Status(std::uint32_t block, std::uint32_t& status) {
-    if (block >= setting_.info.NbBlock || !Block(block).statusServed) return false;
-    status = Block(block).status;
-    return true;
+std::optional<std::uint32_t> FakeFlashPlatform::BlockStatus(std::uint32_t block) const {
+    if (block >= setting_.info.NbBlock || !Block(block).statusServed) return std::nullopt;
+    return Block(block).status;
 }
 
 bool FakeFlashPlatform::Unread(std::uint32_t block) const {
@@ -106,13 +94,13 @@ bool FakeFlashPlatform::UnreadBlocksMarked() const {
     return true;
 }
 
-bool FakeFlashPlatform::Erase(std::uint32_t block) {
+bool FakeFlashPlatform::EraseBlock(std::uint32_t block) {
     const std::uint32_t blockBytes = setting_.info.NbBytePerBlock;
     FUZZ_CHECK(blockBytes != 0, "an erase on a flash whose blocks hold no bytes");
     FUZZ_CHECK(block >= kSplashBytes / blockBytes, "an erase below the splash area");
     FUZZ_CHECK(block < kRegionBytes / blockBytes, "an erase past the reserved region");
-    std::uint32_t status = 0;
-    FUZZ_CHECK(Status(block, status) && status != BLOCK_STATUS_BAD, "an erase of a block the scan took for bad");
+    const std::optional<std::uint32_t> status = BlockStatus(block);
+    FUZZ_CHECK(status && *status != BLOCK_STATUS_BAD, "an erase of a block the scan took for bad");
     FUZZ_CHECK(!erasedAny_ || block > lastErased_, "blocks taken out of order, or one twice");
     // The header block alone waits, erased, for the end.
     FUZZ_CHECK(!erasedAny_ || !lastEraseServed_ || lastErasedWritten_ || lastErased_ == headerBlock_,
@@ -127,16 +115,17 @@ bool FakeFlashPlatform::Erase(std::uint32_t block) {
     return lastEraseServed_;
 }
 
-bool FakeFlashPlatform::Write(const FlashRequest& request) {
+bool FakeFlashPlatform::WriteSectors(std::uint32_t firstSector, std::uint32_t count,
+                                     std::span<const std::uint8_t> data, std::span<const std::uint8_t> sectorInfo) {
     const std::uint32_t perBlock = setting_.info.NbSectorPerBlock;
     FUZZ_CHECK(erasedAny_, "a write before any erase");
-    std::uint32_t block = 0;
-    FUZZ_CHECK(BlockOfSector(request.SectorAddr, block), "a write that does not start at a block's first sector");
+    FUZZ_CHECK(perBlock != 0 && firstSector % perBlock == 0, "a write that does not start at a block's first sector");
+    const std::uint32_t block = firstSector / perBlock;
     FUZZ_CHECK(!headerWritten_, "a write after the header block was written");
-    const std::byte* info = addresses_.Resolve(request.AuxBuffer, std::size_t{request.NbSector} * sizeof(SectorInfo));
-    FUZZ_CHECK(info != nullptr, "sector information not mapped for the sectors sent");
+    // The server resolved the sector information for every sector sent, or refused.
+    const std::uint8_t* info = sectorInfo.data();
 
-    if (request.DataBuffer == 0) {
+    if (data.data() == nullptr) {
         // A bad mark: on the block that just failed to erase, or on a block
         // whose status could not be read, passed on the way to the next.
         const bool afterFailedErase = block == lastErased_ && !lastEraseServed_;
@@ -144,7 +133,7 @@ bool FakeFlashPlatform::Write(const FlashRequest& request) {
         FUZZ_CHECK(afterFailedErase || passedUnread,
                    "sector information alone (or data that could not be mapped) for a block that is not passed over");
         FUZZ_CHECK(marked_.insert(block).second, "a block marked twice");
-        FUZZ_CHECK(request.NbSector == 1, "a bad mark over more than one sector");
+        FUZZ_CHECK(count == 1, "a bad mark over more than one sector");
         FUZZ_CHECK(std::memcmp(info, kBadMarkInfo, sizeof kBadMarkInfo) == 0, "a bad mark that is not one");
         return Block(block).writeServed;
     }
@@ -158,58 +147,27 @@ bool FakeFlashPlatform::Write(const FlashRequest& request) {
         FUZZ_CHECK(!lastErasedWritten_, "a block written twice");
         lastErasedWritten_ = true;
     }
-    FUZZ_CHECK(request.NbSector == perBlock, "a block written in part");
-    for (std::uint32_t sector = 0; sector < request.NbSector; ++sector) {
+    FUZZ_CHECK(count == perBlock, "a block written in part");
+    for (std::uint32_t sector = 0; sector < count; ++sector) {
         FUZZ_CHECK(std::memcmp(info + sector * sizeof(SectorInfo), kPreparedInfo, sizeof kPreparedInfo) == 0,
                    "a sector written without the prepared sector information");
     }
-    const std::size_t bytes = std::size_t{request.NbSector} * setting_.info.NbBytePerSector;
-    const std::byte* data = addresses_.Resolve(request.DataBuffer, bytes);
-    if (data == nullptr || !Block(block).writeServed) return false;
+    if (!Block(block).writeServed) return false;
     // The flash layer reads every byte it was told of; a buffer shorter than
     // that is read past here, where AddressSanitizer sees it.
-    const auto* first = reinterpret_cast<const std::uint8_t*>(data);
-    writtenData_.emplace(toHeader ? writtenData_.begin() : writtenData_.end(), first, first + bytes);
+    writtenData_.emplace(toHeader ? writtenData_.begin() : writtenData_.end(), data.begin(), data.end());
     return true;
 }
 
 BOOL FakeFlashPlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
                                         DWORD* bytesReturned) {
     ++flashRequests_;
-    FUZZ_CHECK(code == IOCTL_HAL_NAND_REQUEST && inSize == sizeof(FlashRequest) && in != nullptr,
+    FUZZ_CHECK(board::FlashServer::KernelRecord(code, in, inSize).has_value(),
                "a kernel request other than a FlashRequest");
     FUZZ_CHECK(out == nullptr && outSize == 0 && bytesReturned == nullptr, "a kernel request with an output");
     if (!setting_.kernelRoute) return Fail(kNotSupported);
-    FlashRequest request;
-    std::memcpy(&request, in, sizeof request);
-    std::uint32_t block = 0;
-    switch (request.Opcode) {
-        case FLASH_OP_GET_INFO: {
-            std::byte* info = addresses_.Resolve(request.DataBuffer, sizeof(FlashInfo));
-            const std::byte* size = addresses_.Resolve(request.AuxBuffer, sizeof(std::uint32_t));
-            if (info == nullptr || size == nullptr || LoadWord(size) < sizeof(FlashInfo)) {
-                return Fail(ERROR_INVALID_PARAMETER);
-            }
-            std::memcpy(info, &setting_.info, sizeof(FlashInfo));
-            return TRUE;
-        }
-        case FLASH_OP_GET_BLOCK_STATUS: {
-            std::byte* word = addresses_.Resolve(request.DataBuffer, sizeof(std::uint32_t));
-            FUZZ_CHECK(word != nullptr && LoadWord(word) == 0, "a status word not mapped, or not cleared first");
-            std::uint32_t status = 0;
-            if (!BlockOfSector(request.SectorAddr, block) || !Status(block, status)) return Fail(ERROR_GEN_FAILURE);
-            std::memcpy(word, &status, sizeof status);
-            return TRUE;
-        }
-        case FLASH_OP_ERASE_BLOCK:
-            if (!BlockOfSector(request.SectorAddr, block)) return Fail(ERROR_INVALID_PARAMETER);
-            return Erase(block) ? TRUE : Fail(ERROR_GEN_FAILURE);
-        case FLASH_OP_WRITE_SECTOR:
-            return Write(request) ? TRUE : Fail(ERROR_WRITE_FAULT);
-        default:
-            FUZZ_CHECK(false, "a kernel request with an unknown opcode");
-    }
-    return FALSE;
+    const board::FlashReply reply = checked_.Kernel(code, in, inSize, out, outSize);
+    return reply.served ? TRUE : Fail(reply.error);
 }
 
 BOOL FakeFlashPlatform::DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out,
@@ -217,38 +175,10 @@ BOOL FakeFlashPlatform::DeviceIoControl(HANDLE device, DWORD code, void* in, DWO
     ++flashRequests_;
     FUZZ_CHECK(bytesReturned == nullptr && overlapped == nullptr, "a driver request with a count or overlap");
     FUZZ_CHECK(Find(device, Kind::Driver) != nullptr, "a driver request on a handle that is no open driver");
-    switch (code) {
-        case IOCTL_NAND_GET_INFO:
-            FUZZ_CHECK(in == nullptr && inSize == 0 && out != nullptr && outSize == sizeof(FlashInfo),
-                       "a geometry request of the wrong shape");
-            if (setting_.driverInfoError != 0) return Fail(setting_.driverInfoError);
-            std::memcpy(out, &setting_.info, sizeof(FlashInfo));
-            return TRUE;
-        case IOCTL_NAND_GET_BLOCK_STATUS: {
-            FUZZ_CHECK(in != nullptr && inSize == 4 && out != nullptr && outSize == 4,
-                       "a status request of the wrong shape");
-            FUZZ_CHECK(LoadWord(out) == 0, "a status word not cleared first");
-            std::uint32_t status = 0;
-            if (!Status(LoadWord(in), status)) return Fail(ERROR_GEN_FAILURE);
-            std::memcpy(out, &status, sizeof status);
-            return TRUE;
-        }
-        case IOCTL_NAND_ERASE_BLOCK:
-            FUZZ_CHECK(in != nullptr && inSize == 4 && out == nullptr && outSize == 0,
-                       "an erase request of the wrong shape");
-            return Erase(LoadWord(in)) ? TRUE : Fail(ERROR_GEN_FAILURE);
-        case IOCTL_NAND_WRITE_SECTOR: {
-            FUZZ_CHECK(in != nullptr && inSize == sizeof(FlashRequest) && out == nullptr && outSize == 0,
-                       "a write request of the wrong shape");
-            FlashRequest request;
-            std::memcpy(&request, in, sizeof request);
-            FUZZ_CHECK(request.Opcode == FLASH_OP_WRITE_SECTOR, "a write request without its opcode");
-            return Write(request) ? TRUE : Fail(ERROR_WRITE_FAULT);
-        }
-        default:
-            FUZZ_CHECK(false, "a driver request with an unknown code");
-    }
-    return FALSE;
+    const board::DecodedRequest decoded = checked_.CheckDriver(code, in, inSize, out, outSize);
+    if (code == IOCTL_NAND_GET_INFO && setting_.driverInfoError != 0) return Fail(setting_.driverInfoError);
+    const board::FlashReply reply = server_.Answer(decoded);
+    return reply.served ? TRUE : Fail(reply.error);
 }
 
 // ---- stores and files ----

@@ -3,20 +3,26 @@
 // by a NAND driver behind a store search, a USB disk with one picture, an
 // allocator with a ceiling, a registry that takes every write.
 //
-// While it serves, it holds the system to the layout's safety rules and
-// stops the run (FUZZ_CHECK) at the first one broken: nothing is erased or
-// written outside the splash area, or on a block the scan was told is bad;
-// every block is erased before it is written, written whole with the
-// prepared sector information, and never twice.
+// The requests of both flash routes are read by the board's FlashServer,
+// held to its checking wrapper's rules, and answered from this fake as their
+// back end. While it serves, it holds the system to those rules and to the
+// layout's safety rules, and stops the run (FUZZ_CHECK) at the first one
+// broken: nothing is erased or written outside the splash area, or on a
+// block the scan was told is bad; every block is erased before it is
+// written, written whole with the prepared sector information, and never twice.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "board/CheckedFlashServer.h"
+#include "board/FlashBackEnd.h"
+#include "board/FlashServer.h"
 #include "flash/FlashRecords.h"
 #include "platform/Platform.h"
 #include "platform/TargetAddressSpace.h"
@@ -57,7 +63,7 @@ struct FakeSetting {
     std::u16string commandLine;
 };
 
-class FakeFlashPlatform : public Platform {
+class FakeFlashPlatform : public Platform, private board::FlashBackEnd {
 public:
     explicit FakeFlashPlatform(FakeSetting setting);
     ~FakeFlashPlatform() override;
@@ -118,20 +124,23 @@ private:
     };
 
     const FakeBlock& Block(std::uint32_t block) const;
-    bool BlockOfSector(std::uint32_t sector, std::uint32_t& block) const;
     HANDLE Add(Kind kind);
     Object* Find(HANDLE handle, Kind kind);
     BOOL Fail(DWORD error);
     void FillStore(std::size_t index, STOREINFO* info) const;
 
-    // The flash layer, by either route.
-    bool Status(std::uint32_t block, std::uint32_t& status);
-    bool Erase(std::uint32_t block);
-    bool Write(const FlashRequest& request);
+    // The flash layer, by either route: the server's back end.
+    FlashInfo GetInfo() const override { return setting_.info; }
+    std::optional<std::uint32_t> BlockStatus(std::uint32_t block) const override;
+    bool EraseBlock(std::uint32_t block) override;
+    bool WriteSectors(std::uint32_t firstSector, std::uint32_t count, std::span<const std::uint8_t> data,
+                      std::span<const std::uint8_t> sectorInfo) override;
 
     FakeSetting setting_;
     std::vector<Store> stores_;
     TargetAddressSpace addresses_;
+    board::FlashServer server_{*this, addresses_};
+    board::CheckedFlashServer checked_;
     std::map<std::uintptr_t, Object> handles_;
     std::uintptr_t nextHandle_ = 0x40;
     std::set<std::uintptr_t> keys_;
