@@ -7,6 +7,9 @@
 // allocator and the command line. Anything the system does that the real
 // platform would not accept (an unknown handle, an address that names no live
 // buffer, a status word not cleared before a request) is noted in `faults`.
+// The flash requests are read by the board's own decoder and held to its
+// checking wrapper's rules (board/CheckedFlashServer.h), so they get the
+// board's answers, from a flash scripted here.
 #pragma once
 
 #include <array>
