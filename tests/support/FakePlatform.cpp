@@ -9,7 +9,6 @@
 
 #include <utf8.h>
 
-
 namespace splash::testing {
 
 std::string Utf8(std::u16string_view text) {

@@ -142,7 +142,8 @@ public:
 
     FakeFlash flash;
 
-    // Opcodes that IOCTL_HAL_NAND_REQUEST serves; every other opcode is refused.
+    // Opcodes that IOCTL_HAL_NAND_REQUEST serves; a request with any other
+    // fails with 50 (not supported), as on a board without the kernel route.
     std::set<std::uint32_t> kernelOpcodes;
     void DisableKernelRoute() { kernelOpcodes.clear(); }
 
