@@ -5,8 +5,10 @@
 #include <bit>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "board/AtomicFile.h"
+#include "board/MessageText.h"
 
 namespace splash::board {
 
@@ -20,20 +22,109 @@ constexpr std::uint64_t kMaxImageBytes = std::uint64_t{1} << 40;
 constexpr std::size_t kMaxDeviceNameUnits = 7;
 constexpr std::size_t kMaxStoreNameUnits = 31;
 
+// The format needs 3 (the root, "stores", a store); the limit keeps hostile
+// input from nesting deep enough to exhaust the stack of whatever walks it.
+constexpr int kMaxNesting = 16;
+
+// JSON text of a scalar; text that is not UTF-8 is shown, not thrown over.
+std::string Dumped(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// A key path as it stands in a message: quoted, escaped, cut short.
+std::string QuotedKey(const std::string& key) { return Abbreviated(Dumped(Json(key))); }
+
 [[noreturn]] void Refuse(const std::string& key, const std::string& problem) {
-    throw BoardError("board.json: \"" + key + "\" " + problem);
+    throw BoardError("board.json: " + QuotedKey(key) + " " + problem);
 }
 
-// The offending value as it was written, cut short when it is long.
+// The offending value as it was written, one level deep (an object or a list
+// inside it shows as {...} or [...], so nothing recurses), cut short.
 std::string Shown(const Json& value) {
-    std::string text = value.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
+    if (!value.is_structured()) return Abbreviated(Dumped(value));
+    const auto inner = [](const Json& element) {
+        if (!element.is_structured()) return Dumped(element);
+        if (element.empty()) return std::string(element.is_object() ? "{}" : "[]");
+        return std::string(element.is_object() ? "{...}" : "[...]");
+    };
+    std::string text = value.is_object() ? "{" : "[";
+    bool first = true;
+    for (auto it = value.begin(); it != value.end() && text.size() <= kShownCharacters; ++it) {
+        if (!first) text += ',';
+        first = false;
+        if (value.is_object()) text += Dumped(Json(it.key())) + ":";
+        text += inner(*it);
+    }
+    text += value.is_object() ? "}" : "]";
+    return Abbreviated(text);
+}
+
+// The parser's own message, with the text it last read cut short.
+std::string ParserMessage(const std::string& what) {
+    constexpr std::string_view kLastRead = "last read: ";
+    const std::size_t at = what.find(kLastRead);
+    // The library's own words, with a number it could not read among them.
+    constexpr std::size_t kLibraryWords = 6 * kShownCharacters;
+    if (at == std::string::npos) return Abbreviated(what, kLibraryWords);
+    const std::size_t tail = at + kLastRead.size();
+    return Abbreviated(what.substr(0, tail), kLibraryWords) + Abbreviated(what.substr(tail));
 }
 
 std::string JoinKey(const std::string& parent, const std::string& key) {
     return parent.empty() ? key : parent + "." + key;
 }
+
+// Watches the parse as it goes: refuses nesting past kMaxNesting before the
+// parser builds it, and a key given twice in one object, which the JSON
+// library would otherwise let the last one win.
+class ParseGuard {
+public:
+    bool operator()(int depth, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+            case Json::parse_event_t::array_start:
+                if (depth >= kMaxNesting) {
+                    throw BoardError("board.json: nested deeper than " + std::to_string(kMaxNesting) +
+                                     " levels (a board needs 3)");
+                }
+                open_.push_back({event == Json::parse_event_t::array_start, ChildPath(), {}, {}, 0});
+                break;
+            case Json::parse_event_t::key: {
+                Level& object = open_.back();
+                object.key = parsed.get<std::string>();
+                if (!object.keys.insert(object.key).second) Refuse(JoinKey(object.path, object.key), "is given twice");
+                break;
+            }
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end:
+                open_.pop_back();
+                ElementDone();
+                break;
+            case Json::parse_event_t::value:
+                ElementDone();
+                break;
+        }
+        return true;
+    }
+
+private:
+    struct Level {
+        bool array;
+        std::string path;            // e.g. "stores[1]"
+        std::set<std::string> keys;  // an object's keys so far
+        std::string key;             // the key whose value comes next
+        std::size_t index;           // a list's next element
+    };
+
+    std::string ChildPath() const {
+        if (open_.empty()) return {};
+        const Level& parent = open_.back();
+        return parent.array ? parent.path + "[" + std::to_string(parent.index) + "]" : JoinKey(parent.path, parent.key);
+    }
+    void ElementDone() {
+        if (!open_.empty() && open_.back().array) ++open_.back().index;
+    }
+
+    std::vector<Level> open_;
+};
 
 void RequireObject(const Json& value, const std::string& key) {
     if (!value.is_object()) Refuse(key, "must be an object, not " + Shown(value));
@@ -45,7 +136,7 @@ void RefuseUnknownKeys(const Json& object, const std::string& parent,
     for (const auto& [key, value] : object.items()) {
         bool found = false;
         for (const char* name : known) found = found || key == name;
-        if (!found) throw BoardError("board.json: unknown key \"" + JoinKey(parent, key) + "\"");
+        if (!found) throw BoardError("board.json: unknown key " + QuotedKey(JoinKey(parent, key)));
     }
 }
 
@@ -135,7 +226,7 @@ void CheckName(const std::string& name, const std::string& key, std::size_t minU
     const std::size_t units = Utf16Units(name);
     if (units < minUnits || units > maxUnits) {
         Refuse(key, "must be " + std::to_string(minUnits) + " to " + std::to_string(maxUnits) +
-                        " characters long, not " + Json(name).dump());
+                        " characters long, not " + Shown(Json(name)));
     }
 }
 
@@ -204,10 +295,10 @@ void ValidateBoardConfig(const BoardConfig& config) {
 BoardConfig ParseBoardConfig(std::string_view jsonText) {
     Json root;
     try {
-        root = Json::parse(jsonText);
+        root = Json::parse(jsonText, ParseGuard());
     } catch (const Json::exception& error) {
         // Not only parse_error: a number too large for a double is out_of_range.
-        throw BoardError(std::string("board.json: not valid JSON: ") + error.what());
+        throw BoardError("board.json: not valid JSON: " + ParserMessage(error.what()));
     }
     if (!root.is_object()) {
         throw BoardError("board.json: must hold one object, not " + Shown(root));

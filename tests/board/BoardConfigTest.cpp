@@ -151,6 +151,98 @@ TEST(BoardConfigTest, TextThatIsNotJsonIsRefused) {
     }
 }
 
+std::string Nested(std::size_t levels, const char* inside = "") {
+    return std::string(levels, '[') + inside + std::string(levels, ']');
+}
+
+std::string RefusalOf(const std::string& json) {
+    try {
+        ParseBoardConfig(json);
+    } catch (const BoardError& error) {
+        return error.what();
+    }
+    return "accepted";
+}
+
+// A file nested tens of thousands of levels deep once crashed both programs:
+// the message that showed the offending value walked it recursively.
+TEST(BoardConfigTest, NestingDeeperThanSixteenLevelsIsRefusedBeforeItIsBuilt) {
+    const std::string deep = R"({"flash": )" + Nested(70000) + "}";
+    EXPECT_EQ(RefusalOf(deep), "board.json: nested deeper than 16 levels (a board needs 3)");
+    EXPECT_EQ(RefusalOf(Nested(70000)), "board.json: nested deeper than 16 levels (a board needs 3)");
+    std::string objects;
+    for (int i = 0; i < 100000; ++i) objects += R"({"a": )";
+    EXPECT_EQ(RefusalOf(R"({"stores": [{"name": )" + objects),
+              "board.json: nested deeper than 16 levels (a board needs 3)");
+    // The root and 15 lists under "flash" are 16 levels: judged as a wrong type.
+    EXPECT_EQ(RefusalOf(R"({"flash": )" + Nested(15) + "}"),
+              R"(board.json: "flash" must be an object, not [[...]])");
+    EXPECT_EQ(RefusalOf(R"({"flash": )" + Nested(16) + "}"),
+              "board.json: nested deeper than 16 levels (a board needs 3)");
+}
+
+TEST(BoardConfigTest, ValuesInMessagesAreShownOneLevelDeepAndCutShort) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"flash": [1, [2, 3], {"a": 4}, [], {}]})",
+         R"(board.json: "flash" must be an object, not [1,[...],{...},[],{}])"},
+        {R"({"stores": {"a": {"b": 1}, "c": [true]}})",
+         R"(board.json: "stores" must be a list of stores, not {"a":{...},"c":[...]})"},
+        {R"({"flash": {"blocks": ")" + std::string(5000, '7') + R"("}})",
+         R"(board.json: "flash.blocks" must be a whole number, not ")" + std::string(36, '7') + "..."},
+        {R"({"flash": )" + Nested(3, ('"' + std::string(3000, 'a') + '"').c_str()) + "}",
+         R"(board.json: "flash" must be an object, not [[...]])"},
+        {R"({"kernel_route": [)" + [] {
+             std::string many = "1";
+             for (int i = 0; i < 5000; ++i) many += ",1";
+             return many;
+         }() + "]}",
+         R"(board.json: "kernel_route" must be true or false, not [1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,...)"},
+        {R"({")" + std::string(3000, 'k') + R"(": 1})",
+         R"(board.json: unknown key ")" + std::string(36, 'k') + "..."},
+        {R"({"nand_device": "line one\nline two\u0001"})",
+         R"(board.json: "nand_device" must be 1 to 7 characters long, not "line one\nline two\u0001")"},
+        // UTF-8 is cut between characters, never inside one.
+        {"{\"nand_device\": \"" + std::string(3, 'a') + [] {
+             std::string e;
+             for (int i = 0; i < 50; ++i) e += "\xC3\xA9";
+             return e;
+         }() + "\"}",
+         "board.json: \"nand_device\" must be 1 to 7 characters long, not \"aaa" + [] {
+             std::string e;
+             for (int i = 0; i < 33; ++i) e += "\xC3\xA9";
+             return e;
+         }() + "..."},
+    };
+    for (const auto& [json, message] : cases) EXPECT_EQ(RefusalOf(json), message) << json.substr(0, 80);
+}
+
+TEST(BoardConfigTest, TheParsersMessageShowsWhatItLastReadCutShort) {
+    // A raw line break is found only after 10000 characters of the string have been read.
+    const std::string message = RefusalOf(R"({"usbdisk": ")" + std::string(10000, 'x') + "\n\"}");
+    EXPECT_EQ(message,
+              "board.json: not valid JSON: [json.exception.parse_error.101] parse error at line 2, column 0: "
+              "syntax error while parsing value - invalid string: control character U+000A (LF) must be "
+              "escaped to \\u000A or \\n; last read: '\"" +
+                  std::string(35, 'x') + "...");
+}
+
+// The JSON library keeps the last of two equal keys without a word; the
+// board refuses the file instead, naming the key.
+TEST(BoardConfigTest, AKeyGivenTwiceIsRefusedNamingIt) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"flash": {"blocks": 8}, "flash": {"blocks": 16}})", R"(board.json: "flash" is given twice)"},
+        {R"({"flash": {"blocks": 8, "blocks": 16}})", R"(board.json: "flash.blocks" is given twice)"},
+        {R"({"stores": [{"name": "A", "device": "D:"}, {"name": "B", "name": "C", "device": "D:"}]})",
+         R"(board.json: "stores[1].name" is given twice)"},
+        {R"({"faults": {"erase_fail": [1, 2], "write_fail": [], "erase_fail": []}})",
+         R"(board.json: "faults.erase_fail" is given twice)"},
+        {R"({"usbdisk": "a", "kernel_route": true, "usbdisk": "a"})", R"(board.json: "usbdisk" is given twice)"},
+    };
+    for (const auto& [json, message] : cases) EXPECT_EQ(RefusalOf(json), message) << json;
+    // The same key in two different objects is no repetition.
+    EXPECT_EQ(RefusalOf(R"({"stores": [{"name": "A", "device": "D:"}, {"name": "B", "device": "E:"}]})"), "accepted");
+}
+
 TEST(BoardConfigTest, ValidateAppliesTheLoadersRulesToAConfigBuiltInCode) {
     BoardConfig config;
     config.flash.blocks = 16;

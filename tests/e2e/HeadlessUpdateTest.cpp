@@ -362,7 +362,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenBoard{"MalformedJson", "{\"format\": 1,", 0, "board.json"},
         BrokenBoard{"WrongType", "{\"format\": 1, \"kernel_route\": \"yes\"}", 0, "kernel_route"},
         BrokenBoard{"UnknownKey", "{\"format\": 1, \"colour\": 3}", 0, "colour"},
-        BrokenBoard{"ImageOneByteShort", "", 1, "nand.img"}),
+        BrokenBoard{"ImageOneByteShort", "", 1, "nand.img"},
+        // Once a segmentation fault: the message showing the value recursed through it.
+        BrokenBoard{"NestedSeventyThousandLevels",
+                    "{\"flash\": " + std::string(70000, '[') + std::string(70000, ']') + "}", 0,
+                    "board.json: nested deeper than 16 levels (a board needs 3)"},
+        BrokenBoard{"KeyGivenTwice", "{\"format\": 1, \"kernel_route\": true, \"kernel_route\": false}", 0,
+                    "board.json: \"kernel_route\" is given twice"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(HeadlessUpdate, AnswersHelpAndVersionWithoutTouchingABoard) {

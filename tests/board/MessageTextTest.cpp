@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include "board/MessageText.h"
+
+namespace splash::board {
+namespace {
+
+TEST(MessageTextTest, TextIsCutAfterFortyCharactersAndKeptOnOneLine) {
+    const std::string forty(40, 'a');
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"short", "short"},
+        {forty, forty},
+        {forty + "b", std::string(37, 'a') + "..."},
+        {std::string(100000, 'z'), std::string(37, 'z') + "..."},
+        // Characters, not bytes, are counted; a character is never split.
+        {std::string(20, 'a') + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" + std::string(30, 'b'),
+         std::string(20, 'a') + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" + std::string(14, 'b') + "..."},
+        {"two\nlines\tand\r\x01\x7F", "two\\nlines\\tand\\r\\x01\\x7f"},
+        {"bad \xFF\xC3 bytes", "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(Abbreviated(text), shown) << text.substr(0, 60);
+    EXPECT_EQ(Abbreviated("abcdefgh", 5), "ab...");
+    EXPECT_EQ(Abbreviated("abcdefgh", 2), "..");
+}
+
+}  // namespace
+}  // namespace splash::board
