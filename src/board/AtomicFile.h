@@ -1,4 +1,6 @@
-// Replacing a small file so that a reader sees the old text or the new, never half of one.
+// The board's own small files (board.json, registry.reg, .lock): regular
+// files in the board directory, never reached through a link, and replaced so
+// that a reader sees the old text or the new, never half of one.
 #pragma once
 
 #include <filesystem>
@@ -7,12 +9,42 @@
 
 namespace splash::board {
 
-// Writes `text` to `file`.tmp in the same directory, syncs it, and renames it
-// over `file`. Throws BoardError naming the file when any step fails; the
-// temporary file is then removed.
+// Throws BoardError naming `file` when something other than a regular file
+// stands at its name: a symbolic link (dangling or not), a directory, a FIFO.
+// Nothing there at all is fine.
+void RefuseUnlessRegular(const std::filesystem::path& file);
+
+// A new text for `file`, written and synced to `file`.tmp in the same
+// directory, which takes the place of `file` on Commit (a rename). The new file
+// keeps the mode (and, where the process may, the owner) of the one it
+// replaces. A link or other non-regular file at `file` is refused; one at the
+// temporary name is removed, never written through. Throws BoardError naming
+// the file when any step fails. Until Commit, `file` is as it was; the
+// temporary file goes when the object does, unless committed.
+class FileReplacement {
+public:
+    FileReplacement(const std::filesystem::path& file, std::string_view text);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    void Commit();
+
+private:
+    std::filesystem::path file_;
+    std::filesystem::path temporary_;
+    bool committed_ = false;
+};
+
+// FileReplacement(file, text).Commit(): a reader sees the old text or the new.
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view text);
 
-// The whole of a small text file. Throws BoardError when it cannot be read.
+// Removes whatever stands at `file` (a link itself, not what it points at);
+// nothing there is fine. Throws BoardError when it cannot.
+void RemoveName(const std::filesystem::path& file);
+
+// The whole of a small regular file, opened without following a link.
+// Throws BoardError when it cannot be read or is no regular file.
 std::string ReadTextFile(const std::filesystem::path& file);
 
 }  // namespace splash::board

@@ -1,9 +1,15 @@
 #include "board/BoardLocation.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 
+#include "board/AtomicFile.h"
 #include "board/NandImage.h"
+#include "board/SystemError.h"
 
 namespace splash::board {
 
@@ -47,7 +53,14 @@ BoardDirectory ChooseBoardDirectory() {
 
 bool IsBoard(const std::filesystem::path& dir) {
     std::error_code error;
-    return std::filesystem::is_regular_file(dir / kConfigFileName, error);
+    return std::filesystem::symlink_status(dir / kConfigFileName, error).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+void CheckOwnFiles(const std::filesystem::path& dir) {
+    for (const char* name : {kConfigFileName, kRegistryFileName, BoardLock::kLockFileName}) {
+        RefuseUnlessRegular(dir / name);
+    }
 }
 
 std::filesystem::path FindBoard(const NoticeCallback& notice) {
@@ -76,32 +89,46 @@ std::filesystem::path UsbDiskDirectory(const std::filesystem::path& boardDir, co
     return usbdisk.is_absolute() ? usbdisk : boardDir / usbdisk;
 }
 
-void CreateBoard(const std::filesystem::path& dir, const BoardConfig& config, bool force) {
+void CreateBoard(const std::filesystem::path& dir, const BoardConfig& config, bool force,
+                 const ImagePreparer& prepareImage) {
     ValidateBoardConfig(config);
     if (IsBoard(dir) && !force) {
         throw BoardError(dir.string() + " already holds a board; replacing it needs --force");
     }
     MakeDirectories(dir);
+    // A link standing for board.json is refused, not replaced.
+    CheckOwnFiles(dir);
+
+    // The new board is made whole beside the old one, which stays exactly as
+    // it is until then: a full disk or an impossible option leaves it as it was.
+    const std::filesystem::path configFile = dir / kConfigFileName;
+    const std::filesystem::path image = dir / kImageFileName;
+    const std::filesystem::path freshImage = image.string() + ".tmp";
+    struct Removed {
+        const std::filesystem::path& file;
+        bool kept = false;
+        ~Removed() {
+            if (!kept) ::unlink(file.c_str());
+        }
+    } imageCleanup{freshImage};
+    RemoveName(freshImage);  // a leftover, or a link put there: never written through
+    NandImage::Create(freshImage, config.flash);
+    if (prepareImage) prepareImage(freshImage);
     MakeDirectories(UsbDiskDirectory(dir, config));
+    FileReplacement freshConfig(configFile, BoardConfigToJson(config));
+
     // Until the new board.json is in place the directory is no board at all,
     // rather than an old config over a new image.
-    std::error_code gone;
-    std::filesystem::remove(dir / kConfigFileName, gone);
-    if (gone) throw BoardError("cannot replace " + (dir / kConfigFileName).string() + ": " + gone.message());
-
-    // The image goes in under its own name only when it is whole.
-    const std::filesystem::path image = dir / kImageFileName;
-    std::filesystem::path fresh = image;
-    fresh += ".tmp";
-    NandImage::Create(fresh, config.flash);
-    std::error_code error;
-    std::filesystem::rename(fresh, image, error);
-    if (error) {
-        const std::string reason = error.message();
-        std::filesystem::remove(fresh, error);
-        throw BoardError("cannot create " + image.string() + ": " + reason);
+    const std::optional<std::string> oldConfig =
+        IsBoard(dir) ? std::optional<std::string>(ReadTextFile(configFile)) : std::nullopt;
+    RemoveName(configFile);
+    if (::rename(freshImage.c_str(), image.c_str()) != 0) {
+        const int error = errno;
+        if (oldConfig) WriteFileAtomically(configFile, *oldConfig);  // the old board, as it was
+        ThrowSystemError("cannot replace " + image.string(), error);
     }
-    SaveBoardConfig(dir / kConfigFileName, config);
+    imageCleanup.kept = true;
+    freshConfig.Commit();
 }
 
 }  // namespace splash::board

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "board/BoardConfig.h"
 #include "board/BoardLock.h"
@@ -26,8 +27,15 @@ struct BoardDirectory {
 // of what is there.
 BoardDirectory ChooseBoardDirectory();
 
-// True when `dir` holds a board.json.
+// True when `dir` holds a board.json (as anything: a link there is a board
+// that CheckOwnFiles refuses, not a directory to lay a new board down in).
 bool IsBoard(const std::filesystem::path& dir);
+
+// Throws BoardError naming the file when board.json, registry.reg or .lock
+// stands in `dir` as anything but a regular file: a symbolic link there is
+// refused, so that nothing is read or written through it. (nand.img and the
+// USB disk may be links.)
+void CheckOwnFiles(const std::filesystem::path& dir);
 
 // The board the programs work on: a SPLASH_BOARD that is not a board throws
 // BoardError pointing at `splash-board create`; the default directory is
@@ -35,14 +43,23 @@ bool IsBoard(const std::filesystem::path& dir);
 // "splash-update: created the default board in DIR" told to `notice`.
 std::filesystem::path FindBoard(const NoticeCallback& notice = {});
 
+// Runs on a new board's image, whole and erased, before it takes the old
+// one's place: e.g. to give it factory bad blocks.
+using ImagePreparer = std::function<void(const std::filesystem::path& image)>;
+
 // Lays a board down in `dir` (created when missing): board.json, a fully
 // erased nand.img and the usbdisk directory (left as it is when it exists).
 // An existing board is refused with BoardError unless `force`, which replaces
-// its board.json and nand.img (registry.reg stays). A half-made board never
-// looks like a board: board.json is written last. The config is validated
-// first. It takes no lock: a caller replacing a board that programs may be
-// using holds a BoardLock on `dir` around the call.
-void CreateBoard(const std::filesystem::path& dir, const BoardConfig& config, bool force);
+// its board.json and nand.img (registry.reg stays; a nand.img that is a link
+// is replaced by a file of the board directory). The new board is built
+// beside the old one (nand.img.tmp, board.json.tmp) and takes its place only
+// once it is whole: when anything fails the old board stays exactly as it
+// was and no temporary file is left. A half-made board never looks like a
+// board: board.json goes in last. The config is validated first. It takes no
+// lock: a caller replacing a board that programs may be using holds a
+// BoardLock on `dir` around the call.
+void CreateBoard(const std::filesystem::path& dir, const BoardConfig& config, bool force,
+                 const ImagePreparer& prepareImage = {});
 
 // The board's usbdisk directory as a host path.
 std::filesystem::path UsbDiskDirectory(const std::filesystem::path& boardDir,

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "board/AtomicFile.h"
 #include "board/SystemError.h"
 
 namespace splash::board {
@@ -47,8 +49,16 @@ std::chrono::milliseconds BoardWaitFromEnvironment() {
 BoardLock::BoardLock(const std::filesystem::path& boardDir, const NoticeCallback& onBusy,
                      std::optional<std::chrono::milliseconds> wait) {
     const std::filesystem::path file = boardDir / kLockFileName;
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A link would have the lock file made, or opened, wherever it points.
+    RefuseUnlessRegular(file);
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd_ < 0) ThrowSystemError("cannot lock board " + boardDir.string(), errno);
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(std::exchange(fd_, -1));
+        RefuseUnlessRegular(file);  // put there since the first look: says what it is
+        throw BoardError(file.string() + " is not a regular file");
+    }
     if (TryLock(fd_)) return;
     if (errno != EWOULDBLOCK) {
         const int error = errno;

@@ -51,6 +51,7 @@ std::unique_ptr<BoardPlatform> BoardPlatform::Open(const std::filesystem::path& 
         throw BoardError(dir.string() + " is not a board (it has no board.json); make one with "
                          "`splash-board create`");
     }
+    CheckOwnFiles(dir);
     BoardLock lock(dir, notice);
     BoardConfig config;
     try {

@@ -112,7 +112,8 @@ void NandImage::Create(const std::filesystem::path& file, const FlashGeometry& g
         throw BoardError(file.string() + ": a block of " + GeometryText(geometry) +
                          " is too large for this host");
     }
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A link at the name is refused rather than written through.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) ThrowSystemError("cannot create " + file.string(), errno);
     NandImage image(fd, file, geometry, Access::ReadWrite);
 

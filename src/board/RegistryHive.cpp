@@ -105,8 +105,10 @@ RegistryHive::RegistryHive(std::filesystem::path file) : path_(std::move(file)) 
 
 RegistryHive RegistryHive::Load(const std::filesystem::path& file) {
     RegistryHive hive(file);
+    // Only nothing at all is an empty registry: a link, even one that points
+    // nowhere, is refused by the read rather than replaced.
     std::error_code error;
-    if (!std::filesystem::exists(file, error) && !error) {
+    if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found) {
         hive.preamble_ = {"REGEDIT4\n", "\n"};
         return hive;
     }

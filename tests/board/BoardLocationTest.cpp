@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <set>
+
 #include "BoardTestSupport.h"
 #include "board/BoardLocation.h"
 #include "board/NandImage.h"
@@ -122,6 +127,109 @@ TEST_F(BoardLocationTest, AnExistingBoardIsReplacedOnlyWhenForced) {
     EXPECT_EQ(LoadBoardConfig(board / "board.json").flash.blocks, 4u);
     EXPECT_EQ(ReadAll(board / "nand.img"), std::vector<std::uint8_t>(kSmallImageBytes / 2, 0xFF));
     EXPECT_EQ(ReadText(board / "usbdisk" / "kept.bmp"), "kept");
+}
+
+// Every entry of a directory with its bytes (directories as such), to show that nothing changed.
+std::map<std::string, std::vector<std::uint8_t>> Snapshot(const std::filesystem::path& dir) {
+    std::map<std::string, std::vector<std::uint8_t>> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        const std::string name = entry.path().lexically_relative(dir).string();
+        entries[name] = entry.is_regular_file() ? ReadAll(entry.path()) : std::vector<std::uint8_t>{};
+    }
+    return entries;
+}
+
+// Writing past `bytes` in one file fails with EFBIG, as a full disk fails a
+// write, without filling any disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
+// A forced create once removed the old board.json before the new image was
+// written: a full disk then left no board at all, although its image was there.
+TEST_F(BoardLocationTest, AFailedForcedCreateLeavesTheOldBoardExactlyAsItWas) {
+    const std::filesystem::path board = dir_ / "b";
+    BoardConfig old;
+    old.flash = SmallGeometry();
+    old.kernel_route = false;
+    CreateBoard(board, old, false);
+    WriteBytes(board / "nand.img", RawOffset(2, 0), {0x00, 0x11, 0x22});
+    WriteText(board / "registry.reg", "REGEDIT4\n");
+    WriteText(board / "usbdisk" / "logo.bmp", "BM");
+    const auto before = Snapshot(board);
+
+    BoardConfig large;  // 16 blocks of 64 x 2112 bytes: 2 MiB, past the limit below
+    large.flash.blocks = 16;
+    BoardConfig elsewhere = old;
+    elsewhere.usbdisk = "board.json/disk";  // under a file: no directory can be made
+    const auto failed = [&](const char* what, const BoardConfig& config, const ImagePreparer& prepare) {
+        EXPECT_THROW(CreateBoard(board, config, true, prepare), BoardError) << what;
+        EXPECT_EQ(Snapshot(board), before) << what;
+    };
+    {
+        const FileSizeLimit full(1 << 20);
+        failed("disk full", large, {});
+    }
+    failed("a usbdisk that cannot be made", elsewhere, {});
+    failed("a failure while the new image is prepared", old, [&](const std::filesystem::path& image) {
+        // Built beside the old board, which is still whole meanwhile.
+        EXPECT_EQ(image, board / "nand.img.tmp");
+        EXPECT_EQ(Snapshot(board).erase("nand.img.tmp"), 1u);
+        EXPECT_EQ(LoadBoardConfig(board / "board.json"), old);
+        throw BoardError("injected");
+    });
+
+    try {
+        const FileSizeLimit full(1 << 20);
+        CreateBoard(board, large, true);
+    } catch (const BoardError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot create " + (board / "nand.img.tmp").string() + ": File too large");
+    }
+
+    // Then, with room, the new board replaces the old one whole.
+    CreateBoard(board, large, true);
+    EXPECT_EQ(LoadBoardConfig(board / "board.json"), large);
+    EXPECT_EQ(std::filesystem::file_size(board / "nand.img"), large.flash.ImageBytes());
+    EXPECT_EQ(ReadText(board / "registry.reg"), "REGEDIT4\n");
+    EXPECT_FALSE(std::filesystem::exists(board / "nand.img.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(board / "board.json.tmp"));
+}
+
+TEST_F(BoardLocationTest, ALinkStandingForBoardJsonIsNotReplacedByCreate) {
+    const std::filesystem::path board = dir_ / "b";
+    std::filesystem::create_directories(board);
+    WriteText(dir_ / "other.json", "{}");
+    std::filesystem::create_symlink(dir_ / "other.json", board / "board.json");
+    BoardConfig config;
+    config.flash = SmallGeometry();
+    try {
+        CreateBoard(board, config, true);
+        FAIL();
+    } catch (const BoardError& error) {
+        EXPECT_EQ(std::string(error.what()), (board / "board.json").string() +
+                                                 " is a symbolic link: the board's own files must be regular "
+                                                 "files in the board directory");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(board / "board.json"));
+    EXPECT_EQ(ReadText(dir_ / "other.json"), "{}");
+    EXPECT_FALSE(std::filesystem::exists(board / "nand.img"));
 }
 
 TEST_F(BoardLocationTest, AnInvalidConfigMakesNoBoard) {

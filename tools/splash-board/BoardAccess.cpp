@@ -13,6 +13,13 @@ constexpr std::string_view kProgramPrefix = "splash-board: ";
 // The board library words its notices for the updater.
 constexpr std::string_view kUpdaterPrefix = "splash-update: ";
 
+// The board's own files are looked at before the lock is taken, so that a
+// link standing for one of them is refused before anything is opened through it.
+board::BoardLock CheckedAndLocked(const std::filesystem::path& dir) {
+    board::CheckOwnFiles(dir);
+    return board::BoardLock(dir, TellUser);
+}
+
 }  // namespace
 
 void TellUser(const std::string& line) {
@@ -41,7 +48,7 @@ std::filesystem::path LocateBoard(const GlobalOptions& global) {
 
 OpenBoard::OpenBoard(const std::filesystem::path& dir, board::NandImage::Access access)
     : dir_(dir),
-      lock_(dir, TellUser),
+      lock_(CheckedAndLocked(dir)),
       config_(board::LoadBoardConfig(dir / board::kConfigFileName)),
       flash_(board::NandImage::Open(dir / board::kImageFileName, config_.flash, access)) {}
 

@@ -69,11 +69,11 @@ int RunCreate(const GlobalOptions& global, CreateOptions& options) {
 
     // A program still at work on the old board finishes before it is replaced.
     const board::BoardLock lock(dir, TellUser);
-    board::CreateBoard(dir, config, options.force);
-    if (!options.bad.empty()) {
-        RawFlash flash(board::NandImage::Open(dir / board::kImageFileName, config.flash));
+    // The factory marks go on the new image before it replaces the old one.
+    board::CreateBoard(dir, config, options.force, [&](const std::filesystem::path& image) {
+        RawFlash flash(board::NandImage::Open(image, config.flash));
         for (const std::uint32_t block : options.bad) flash.MarkBad(block);
-    }
+    });
 
     std::cout << "created a board in " << dir.string() << ": " << GeometryText(config.flash)
               << "; factory bad blocks: " << BlockListText(options.bad) << "\n";

@@ -1,0 +1,132 @@
+// splash-board on boards set up by a hostile hand: a full disk under a
+// forced create, links standing for the board's own files, odd block lists.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <map>
+
+#include "HandBuiltBoard.h"
+#include "ToolRunner.h"
+
+namespace splash::tool {
+namespace {
+
+using testing::HandBuiltBoard;
+using testing::ReadWholeFile;
+using testing::RunTool;
+using testing::ToolResult;
+using testing::WriteWholeFile;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string kMustBeRegular = "the board's own files must be regular files in the board directory";
+
+// Every entry of a directory with its bytes, to show that nothing changed.
+std::map<std::string, Bytes> Snapshot(const std::filesystem::path& dir) {
+    std::map<std::string, Bytes> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        const std::string name = entry.path().lexically_relative(dir).string();
+        entries[name] = entry.is_regular_file() ? ReadWholeFile(entry.path()) : Bytes{};
+    }
+    return entries;
+}
+
+// For the tool started meanwhile (the limit and the ignored signal are
+// inherited), a write past `bytes` in one file fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
+class HostileBoardTest : public ::testing::Test {
+protected:
+    HostileBoardTest() {
+        const ToolResult made = Run({"create", dir_, "--blocks", "8", "--sectors-per-block", "4", "--sector-bytes",
+                                     "512", "--spare-bytes", "16", "--bad", "3"});
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        WriteWholeFile(dir_ + "/registry.reg", {'R', 'E', 'G'});
+    }
+    ToolResult Run(const std::vector<std::string>& args) const { return RunTool(args, home_.scratch()); }
+
+    HandBuiltBoard home_{1};  // only for its scratch directory
+    std::string dir_ = (home_.scratch() / "board").string();
+};
+
+// The old board.json was removed before the new image was written: a full
+// disk left no board, although the old image was still there.
+TEST_F(HostileBoardTest, AFailedForcedCreateLeavesTheOldBoardAsItWas) {
+    const auto before = Snapshot(dir_);
+    {
+        const FileSizeLimit full(1 << 20);
+        const ToolResult run = Run({"create", dir_, "--force", "--bad", "1"});  // a 264 MiB image
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "splash-board: cannot create " + dir_ + "/nand.img.tmp: File too large\n");
+    }
+    EXPECT_EQ(Snapshot(dir_), before);
+
+    const std::filesystem::path file = home_.scratch() / "a-file";
+    WriteWholeFile(file, {1});
+    const ToolResult disk = Run({"create", dir_, "--force", "--usbdisk", (file / "disk").string()});
+    EXPECT_EQ(disk.exitCode, 2);
+    EXPECT_EQ(disk.err.rfind("splash-board: cannot create the directory " + (file / "disk").string() + ": ", 0), 0u)
+        << disk.err;
+    EXPECT_EQ(Snapshot(dir_), before);
+    EXPECT_EQ(Run({"--board", dir_, "info"}).exitCode, 0);
+}
+
+TEST_F(HostileBoardTest, AForcedCreateReplacesTheBoardWholeWithItsFactoryMarks) {
+    const ToolResult run = Run({"create", dir_, "--force", "--blocks", "6", "--sectors-per-block", "2",
+                                "--sector-bytes", "512", "--spare-bytes", "16", "--bad", "1,4"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Bytes expected(6u * 2 * 528, 0xFF);
+    for (const std::size_t block : {1u, 4u}) expected[block * 2 * 528 + 512 + 5] = 0x00;
+    EXPECT_EQ(ReadWholeFile(dir_ + "/nand.img"), expected);
+    EXPECT_EQ(ReadWholeFile(dir_ + "/registry.reg"), (Bytes{'R', 'E', 'G'}));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/nand.img.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/board.json.tmp"));
+}
+
+TEST_F(HostileBoardTest, LinksStandingForTheBoardsOwnFilesAreRefused) {
+    const std::filesystem::path outside = home_.scratch() / "outside";
+    std::filesystem::create_directories(outside);
+    for (const char* name : {".lock", "registry.reg", "board.json"}) {
+        const std::filesystem::path own = std::filesystem::path(dir_) / name;
+        const std::filesystem::path kept = home_.scratch() / "kept";
+        std::filesystem::rename(own, kept);
+        std::filesystem::create_symlink(outside / "target", own);
+
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--board", dir_, "info"}, {"--board", dir_, "bad", "2"},
+              {"create", dir_, "--force"}}) {
+            const ToolResult run = Run(args);
+            EXPECT_EQ(run.exitCode, 2) << name << " " << args[2];
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "splash-board: " + own.string() + " is a symbolic link: " + kMustBeRegular + "\n");
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(outside)) << name;  // nothing made through the link
+        std::filesystem::remove(own);
+        std::filesystem::rename(kept, own);
+    }
+    EXPECT_EQ(Run({"--board", dir_, "info"}).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace splash::tool
