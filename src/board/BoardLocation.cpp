@@ -64,6 +64,8 @@ void CheckOwnFiles(const std::filesystem::path& dir) {
 }
 
 std::filesystem::path FindBoard(const NoticeCallback& notice) {
+    // Checked on every run, not only when the board turns out busy.
+    BoardWaitFromEnvironment();
     const BoardDirectory chosen = ChooseBoardDirectory();
     if (IsBoard(chosen.path)) return chosen.path;
     if (chosen.fromEnvironment) {
@@ -78,7 +80,7 @@ std::filesystem::path FindBoard(const NoticeCallback& notice) {
         const BoardLock lock(chosen.path, notice);
         if (!IsBoard(chosen.path)) {
             CreateBoard(chosen.path, BoardConfig{}, false);
-            if (notice) notice("splash-update: created the default board in " + chosen.path.string());
+            if (notice) notice("created the default board in " + chosen.path.string());
         }
     }
     return chosen.path;

@@ -40,7 +40,8 @@ void CheckOwnFiles(const std::filesystem::path& dir);
 // The board the programs work on: a SPLASH_BOARD that is not a board throws
 // BoardError pointing at `splash-board create`; the default directory is
 // created with the default settings on first use, with the notice
-// "splash-update: created the default board in DIR" told to `notice`.
+// "created the default board in DIR" told to `notice`. A SPLASH_BOARD_WAIT
+// that BoardWaitFromEnvironment refuses throws first, busy board or not.
 std::filesystem::path FindBoard(const NoticeCallback& notice = {});
 
 // Runs on a new board's image, whole and erased, before it takes the old

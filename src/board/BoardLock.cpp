@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "board/AtomicFile.h"
+#include "board/MessageText.h"
 #include "board/SystemError.h"
 
 namespace splash::board {
@@ -41,7 +42,7 @@ std::chrono::milliseconds BoardWaitFromEnvironment() {
     if (valid) seconds = std::stoul(text);
     if (!valid || seconds > kMaxSeconds) {
         throw BoardError("SPLASH_BOARD_WAIT must be a whole number of seconds from 0 to 86400, not \"" +
-                         text + "\"");
+                         Abbreviated(text) + "\"");
     }
     return std::chrono::seconds(seconds);
 }
@@ -59,19 +60,47 @@ BoardLock::BoardLock(const std::filesystem::path& boardDir, const NoticeCallback
         RefuseUnlessRegular(file);  // put there since the first look: says what it is
         throw BoardError(file.string() + " is not a regular file");
     }
+    Acquire({"board " + boardDir.string(), "board " + boardDir.string() + " is busy: another program is using it"},
+            onBusy, wait);
+}
+
+BoardLock BoardLock::OnImage(int imageFd, const std::filesystem::path& image, const std::filesystem::path& boardDir,
+                             const NoticeCallback& onBusy, std::optional<std::chrono::milliseconds> wait) {
+    // A duplicate shares the image's open file, and so its lock, without
+    // tying the lock's life to the image object's.
+    const int fd = ::fcntl(imageFd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) ThrowSystemError("cannot lock " + image.string(), errno);
+    // Where a link leads is what two boards share; name that.
+    std::error_code error;
+    std::filesystem::path shown = std::filesystem::canonical(image, error);
+    if (error) shown = image;
+    return BoardLock(fd,
+                     {"the flash image " + shown.string() + " of board " + boardDir.string(),
+                      "board " + boardDir.string() + " is busy: another program is using its flash image " +
+                          shown.string()},
+                     onBusy, wait);
+}
+
+BoardLock::BoardLock(int fd, const Wording& wording, const NoticeCallback& onBusy,
+                     std::optional<std::chrono::milliseconds> wait)
+    : fd_(fd) {
+    Acquire(wording, onBusy, wait);
+}
+
+void BoardLock::Acquire(const Wording& wording, const NoticeCallback& onBusy,
+                        std::optional<std::chrono::milliseconds> wait) {
     if (TryLock(fd_)) return;
     if (errno != EWOULDBLOCK) {
         const int error = errno;
         ::close(std::exchange(fd_, -1));
-        ThrowSystemError("cannot lock board " + boardDir.string(), error);
+        ThrowSystemError("cannot lock " + wording.what, error);
     }
 
     const std::chrono::milliseconds patience = wait ? *wait : BoardWaitFromEnvironment();
     if (patience.count() > 0 && onBusy) {
         const auto ms = patience.count();
         const std::string span = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-        onBusy("board " + boardDir.string() + " is in use by another program; waiting up to " + span +
-               " for it");
+        onBusy(wording.what + " is in use by another program; waiting up to " + span + " for it");
     }
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -79,18 +108,24 @@ BoardLock::BoardLock(const std::filesystem::path& boardDir, const NoticeCallback
         if (TryLock(fd_)) return;
     }
     ::close(std::exchange(fd_, -1));
-    throw BoardError("board " + boardDir.string() + " is busy: another program is using it");
+    throw BoardError(wording.busy);
 }
 
-BoardLock::~BoardLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing the last descriptor drops the lock
+void BoardLock::Release() noexcept {
+    if (fd_ < 0) return;
+    // Explicitly: another descriptor of the same open file (the image's own)
+    // would otherwise keep the lock after this one is closed.
+    ::flock(fd_, LOCK_UN);
+    ::close(std::exchange(fd_, -1));
 }
+
+BoardLock::~BoardLock() { Release(); }
 
 BoardLock::BoardLock(BoardLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 BoardLock& BoardLock::operator=(BoardLock&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
+        Release();
         fd_ = std::exchange(other.fd_, -1);
     }
     return *this;

@@ -1,4 +1,4 @@
-// One program at a time on a board.
+// One program at a time on a board, and on a flash image.
 #pragma once
 
 #include <chrono>
@@ -11,19 +11,22 @@
 
 namespace splash::board {
 
-// Receives a line for the user (without a line ending), e.g. that the board
-// is busy and the program waits. The caller decides where it goes (stderr).
+// Receives a line for the user (without a line ending or a program's name),
+// e.g. that the board is busy and the program waits. The caller decides where
+// it goes and how it is marked (stderr, "splash-update: ").
 using NoticeCallback = std::function<void(const std::string&)>;
 
 // How long to wait for a busy board: SPLASH_BOARD_WAIT in whole seconds when
 // set (0 = do not wait), else 30 s. A value that is not a whole number of
-// seconds throws BoardError.
+// seconds from 0 to 86400 throws BoardError. The programs call it before they
+// open a board, so that a wrong value shows on an idle board too.
 std::chrono::milliseconds BoardWaitFromEnvironment();
 
-// An exclusive flock(2) on the board's ".lock" file for as long as the object
-// lives. The kernel drops it when the process dies, so a crash never leaves a
-// board locked. A lock is per open file: a second BoardLock on the same board
-// within one process waits for the first like any other program.
+// An exclusive flock(2) for as long as the object lives: on the board's
+// ".lock" file, or on the board's flash image itself. The kernel drops it
+// when the process dies, so a crash never leaves a board locked. A lock is
+// per open file: a second BoardLock on the same board within one process
+// waits for the first like any other program.
 class BoardLock {
 public:
     static constexpr const char* kLockFileName = ".lock";
@@ -31,9 +34,19 @@ public:
     // Takes the lock at once when it is free. When another program holds it,
     // tells `onBusy` once (unless the wait is zero) and retries until `wait`
     // (by default BoardWaitFromEnvironment()) has passed, then throws
-    // BoardError "board DIR is busy: another program is using it".
+    // BoardError "board DIR is busy: another program is using it". The lock
+    // file must be a regular file of the board directory (a link is refused).
     explicit BoardLock(const std::filesystem::path& boardDir, const NoticeCallback& onBusy = {},
                        std::optional<std::chrono::milliseconds> wait = std::nullopt);
+
+    // The lock on the open flash image `imageFd` (the image's own descriptor,
+    // no other file) of the board in `boardDir`, so that two boards whose
+    // nand.img is one file wait for each other like two programs on one
+    // board. Waits as above; the message names the image.
+    static BoardLock OnImage(int imageFd, const std::filesystem::path& image, const std::filesystem::path& boardDir,
+                             const NoticeCallback& onBusy = {},
+                             std::optional<std::chrono::milliseconds> wait = std::nullopt);
+
     ~BoardLock();
     BoardLock(BoardLock&& other) noexcept;
     BoardLock& operator=(BoardLock&& other) noexcept;
@@ -41,6 +54,16 @@ public:
     BoardLock& operator=(const BoardLock&) = delete;
 
 private:
+    // What a busy lock is, in the user's words.
+    struct Wording {
+        std::string what;  // "board DIR"
+        std::string busy;  // "board DIR is busy: another program is using it"
+    };
+    BoardLock(int fd, const Wording& wording, const NoticeCallback& onBusy,
+              std::optional<std::chrono::milliseconds> wait);
+    void Acquire(const Wording& wording, const NoticeCallback& onBusy, std::optional<std::chrono::milliseconds> wait);
+    void Release() noexcept;
+
     int fd_ = -1;
 };
 

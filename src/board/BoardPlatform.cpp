@@ -63,16 +63,18 @@ std::unique_ptr<BoardPlatform> BoardPlatform::Open(const std::filesystem::path& 
     // The flash layer's answer to a failed request carries no reason; the
     // host's is worth telling.
     image.ReportIoErrorsTo(notice);
+    BoardLock imageLock = BoardLock::OnImage(image.descriptor(), image.path(), dir, notice);
     SimulatedNand nand(std::move(image), config.faults);
     RegistryHive registry = RegistryHive::Load(dir / kRegistryFileName);
-    return std::unique_ptr<BoardPlatform>(new BoardPlatform(dir, std::move(lock), std::move(config),
-                                                            std::move(nand), std::move(registry)));
+    return std::unique_ptr<BoardPlatform>(new BoardPlatform(dir, std::move(lock), std::move(imageLock),
+                                                            std::move(config), std::move(nand), std::move(registry)));
 }
 
-BoardPlatform::BoardPlatform(std::filesystem::path dir, BoardLock lock, BoardConfig config,
+BoardPlatform::BoardPlatform(std::filesystem::path dir, BoardLock lock, BoardLock imageLock, BoardConfig config,
                              SimulatedNand nand, RegistryHive registry)
     : dir_(std::move(dir)),
       lock_(std::move(lock)),
+      imageLock_(std::move(imageLock)),
       config_(std::move(config)),
       nand_(std::move(nand)),
       server_(nand_, addresses_),

@@ -29,7 +29,9 @@ namespace splash::board {
 class BoardPlatform : public Platform {
 public:
     // Opens the board in `dir`: takes its lock (telling `notice` when it has
-    // to wait), loads board.json, opens nand.img and reads registry.reg.
+    // to wait), loads board.json, opens nand.img and takes the lock on the
+    // image itself (a board whose image another board shares waits for it
+    // too), and reads registry.reg.
     // Throws BoardError with the reason when the board cannot be used.
     static std::unique_ptr<BoardPlatform> Open(const std::filesystem::path& dir,
                                                const NoticeCallback& notice = {});
@@ -109,8 +111,8 @@ private:
         bool changed = false;
     };
 
-    BoardPlatform(std::filesystem::path dir, BoardLock lock, BoardConfig config, SimulatedNand nand,
-                  RegistryHive registry);
+    BoardPlatform(std::filesystem::path dir, BoardLock lock, BoardLock imageLock, BoardConfig config,
+                  SimulatedNand nand, RegistryHive registry);
 
     HANDLE AddHandle(HandleObject object);
     HandleObject* FindHandle(HANDLE handle);
@@ -124,6 +126,7 @@ private:
 
     std::filesystem::path dir_;
     BoardLock lock_;
+    BoardLock imageLock_;
     BoardConfig config_;
     SimulatedNand nand_;
     TargetAddressSpace addresses_;

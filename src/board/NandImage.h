@@ -46,6 +46,8 @@ public:
     const FlashGeometry& geometry() const { return geometry_; }
     const std::filesystem::path& path() const { return path_; }
     bool writable() const { return access_ == Access::ReadWrite; }
+    // The open image file, for the lock the board takes on the image itself.
+    int descriptor() const { return fd_; }
 
     // One block's raw bytes, exactly geometry().RawBlockBytes() of them, data
     // and spare interleaved as in the file. False on a block out of range, a

@@ -36,7 +36,7 @@ std::u16string JoinedCommandLine(int argc, char** argv) {
     return splash::board::Utf8ToUtf16(joined);
 }
 
-void Notice(const std::string& line) { std::cerr << line << '\n'; }
+void Notice(const std::string& line) { std::cerr << "splash-update: " << line << '\n'; }
 
 // No picture path begins with a dash (every one begins with "\usbdisk\"), so
 // these two words can never be mistaken for one.

@@ -46,7 +46,7 @@ TEST_F(BoardLocationTest, TheDefaultBoardIsMadeOnFirstUseAndSaysSo) {
     const std::filesystem::path board = dir_ / "splash-update" / "board";
 
     EXPECT_EQ(FindBoard(notice), board);
-    EXPECT_EQ(notices, std::vector<std::string>{"splash-update: created the default board in " + board.string()});
+    EXPECT_EQ(notices, std::vector<std::string>{"created the default board in " + board.string()});
     EXPECT_EQ(LoadBoardConfig(board / "board.json"), BoardConfig{});
     EXPECT_EQ(std::filesystem::file_size(board / "nand.img"), 276824064u);
     EXPECT_TRUE(std::filesystem::is_directory(board / "usbdisk"));
@@ -79,6 +79,26 @@ TEST_F(BoardLocationTest, ASplashBoardThatIsNoBoardIsAnErrorAndStaysAsItWas) {
     EXPECT_THROW(FindBoard(), BoardError);
     EXPECT_TRUE(std::filesystem::is_empty(named));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "splash-update"));
+}
+
+TEST_F(BoardLocationTest, AWrongWaitIsRefusedBeforeAnyBoardIsFoundOrMade) {
+    const ScopedEnv wait("SPLASH_BOARD_WAIT", "1.5");
+    try {
+        FindBoard();
+        FAIL();
+    } catch (const BoardError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "SPLASH_BOARD_WAIT must be a whole number of seconds from 0 to 86400, not \"1.5\"");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "splash-update"));
+    const ScopedEnv long_("SPLASH_BOARD_WAIT", std::string(5000, '9'));
+    try {
+        FindBoard();
+        FAIL();
+    } catch (const BoardError& error) {
+        EXPECT_EQ(std::string(error.what()), "SPLASH_BOARD_WAIT must be a whole number of seconds from 0 to 86400, not \"" +
+                                                 std::string(37, '9') + "...\"");
+    }
 }
 
 TEST_F(BoardLocationTest, ASplashBoardThatIsABoardIsTheBoard) {

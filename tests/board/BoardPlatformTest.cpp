@@ -75,6 +75,55 @@ TEST_F(BoardPlatformTest, AnOpenBoardIsLockedUntilItCloses) {
     EXPECT_EQ(OpenError(), "opened");
 }
 
+// The lock covered the board directory only: two boards sharing one image
+// were written at once, both said done, and one picture was lost.
+TEST_F(BoardPlatformTest, TwoBoardsSharingAnImageWaitForEachOther) {
+    const std::filesystem::path linked = dir_ / "linked";
+    const std::filesystem::path hard = dir_ / "hard";
+    CreateBoard(linked, config_, false);
+    CreateBoard(hard, config_, false);
+    std::filesystem::remove(linked / "nand.img");
+    std::filesystem::create_symlink(board_ / "nand.img", linked / "nand.img");
+    std::filesystem::remove(hard / "nand.img");
+    std::filesystem::create_hard_link(board_ / "nand.img", hard / "nand.img");
+    const std::string image = std::filesystem::canonical(board_ / "nand.img").string();
+    const auto openError = [](const std::filesystem::path& dir) -> std::string {
+        try {
+            BoardPlatform::Open(dir);
+        } catch (const BoardError& error) {
+            return error.what();
+        }
+        return "opened";
+    };
+    {
+        const auto platform = Open();
+        EXPECT_EQ(openError(linked),
+                  "board " + linked.string() + " is busy: another program is using its flash image " + image);
+        EXPECT_EQ(openError(hard), "board " + hard.string() + " is busy: another program is using its flash image " +
+                                       std::filesystem::canonical(hard / "nand.img").string());
+    }
+    {
+        const auto platform = BoardPlatform::Open(linked);
+        EXPECT_EQ(OpenError(), "board " + board_.string() + " is busy: another program is using its flash image " + image);
+    }
+    EXPECT_EQ(OpenError(), "opened");
+    EXPECT_EQ(openError(linked), "opened");
+}
+
+TEST_F(BoardPlatformTest, AWaitForASharedImageIsToldOnceNamingTheImage) {
+    const std::filesystem::path linked = dir_ / "linked";
+    CreateBoard(linked, config_, false);
+    std::filesystem::remove(linked / "nand.img");
+    std::filesystem::create_symlink(board_ / "nand.img", linked / "nand.img");
+    const ScopedEnv wait("SPLASH_BOARD_WAIT", "1");
+    const auto platform = Open();
+    std::vector<std::string> notices;
+    EXPECT_THROW(BoardPlatform::Open(linked, [&](const std::string& n) { notices.push_back(n); }), BoardError);
+    EXPECT_EQ(notices, std::vector<std::string>{"the flash image " + std::filesystem::canonical(board_ / "nand.img").string() +
+                                                " of board " + linked.string() +
+                                                " is in use by another program; waiting up to 1 s for it"});
+}
+
 TEST_F(BoardPlatformTest, TheStoreSearchWalksTheStoresInOrder) {
     const auto platform = Open();
     STOREINFO info;

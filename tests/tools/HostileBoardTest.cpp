@@ -2,7 +2,10 @@
 // forced create, links standing for the board's own files, odd block lists.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <map>
@@ -53,6 +56,18 @@ public:
 private:
     rlimit saved_{};
     void (*previous_)(int) = SIG_DFL;
+};
+
+// Sets an environment variable for the tool started meanwhile.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
+    ~ScopedEnv() { ::unsetenv(name_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
 };
 
 class HostileBoardTest : public ::testing::Test {
@@ -126,6 +141,88 @@ TEST_F(HostileBoardTest, LinksStandingForTheBoardsOwnFilesAreRefused) {
         std::filesystem::rename(kept, own);
     }
     EXPECT_EQ(Run({"--board", dir_, "info"}).exitCode, 0);
+}
+
+// The parser dropped empty elements of a comma-separated list without a word.
+TEST_F(HostileBoardTest, AnEmptyElementOfABlockListIsRefused) {
+    const Bytes image = ReadWholeFile(dir_ + "/nand.img");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--board", dir_, "bad", "1,,2"}, "BLOCK: an empty block number in \"1,,2\""},
+        {{"--board", dir_, "bad", "4", "5,"}, "BLOCK: an empty block number in \"5,\""},
+        {{"--board", dir_, "bad", ",4"}, "BLOCK: an empty block number in \",4\""},
+        {{"--board", dir_, "bad", ""}, "BLOCK: an empty block number in \"\""},
+        {{"--board", dir_, "bad", "2", "x"}, "BLOCK: \"x\" is not a block number"},
+        {{"--board", dir_, "bad", "-1"}, "BLOCK: \"-1\" is not a block number"},
+        {{"--board", dir_, "bad", "4294967296"}, "BLOCK: \"4294967296\" is past any block number (at most 4294967295)"},
+        {{"create", dir_ + "2", "--bad", "1,,2"}, "--bad: an empty block number in \"1,,2\""},
+        {{"create", dir_ + "2", "--erase-fail", "3,"}, "--erase-fail: an empty block number in \"3,\""},
+        {{"create", dir_ + "2", "--write-fail", "1", "--write-fail", ",2"}, "--write-fail: an empty block number in \",2\""},
+        {{"create", dir_ + "2", "--status-fail", "0x10"}, "--status-fail: \"0x10\" is not a block number"},
+    };
+    for (const auto& [args, message] : cases) {
+        const ToolResult run = Run(args);
+        EXPECT_EQ(run.exitCode, 2) << message;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "splash-board: " + message + " (see splash-board --help)\n");
+    }
+    EXPECT_EQ(ReadWholeFile(dir_ + "/nand.img"), image);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "2"));
+
+    // Lists, separate or comma-separated, and repeated options still add up.
+    ASSERT_EQ(Run({"--board", dir_, "bad", "1", "4,5"}).out, "block 1 marked bad\nblock 4 marked bad\nblock 5 marked bad\n");
+    const ToolResult made = Run({"create", dir_ + "2", "--blocks", "8", "--erase-fail", "1,2", "--erase-fail", "7"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_NE(Run({"--board", dir_ + "2", "info"}).out.find("erase_fail:      1, 2, 7\n"), std::string::npos);
+}
+
+// SPLASH_BOARD_WAIT was looked at only when the board turned out busy.
+TEST_F(HostileBoardTest, AWrongWaitIsRefusedOnAnIdleBoardToo) {
+    const Bytes image = ReadWholeFile(dir_ + "/nand.img");
+    for (const char* wait : {"-1", "abc", "1.5", "86401"}) {
+        const ScopedEnv set("SPLASH_BOARD_WAIT", wait);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--board", dir_, "info"}, {"--board", dir_, "bad", "2"},
+              {"create", dir_ + "2"}, {"info"}}) {
+            const ToolResult run = Run(args);
+            EXPECT_EQ(run.exitCode, 2) << wait << " " << args[0];
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, std::string("splash-board: SPLASH_BOARD_WAIT must be a whole number of seconds from 0 "
+                                           "to 86400, not \"") +
+                                   wait + "\"\n");
+        }
+        // A subcommand that needs no board does not care.
+        EXPECT_EQ(Run({"sample", (home_.scratch() / "s.bmp").string(), "--size", "2x2"}).exitCode, 0);
+    }
+    EXPECT_EQ(ReadWholeFile(dir_ + "/nand.img"), image);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "2"));
+    // Nor was the default board made.
+    EXPECT_FALSE(std::filesystem::exists(home_.scratch() / ".local"));
+}
+
+TEST_F(HostileBoardTest, EveryLineOnStderrBeginsWithTheToolsName) {
+    const int lock = ::open((dir_ + "/.lock").c_str(), O_RDWR);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    const ScopedEnv wait("SPLASH_BOARD_WAIT", "1");
+    const ToolResult busy = Run({"--board", dir_, "info"});
+    ::close(lock);
+    EXPECT_EQ(busy.exitCode, 2);
+    EXPECT_EQ(busy.err, "splash-board: board " + dir_ + " is in use by another program; waiting up to 1 s for it\n"
+                        "splash-board: board " + dir_ + " is busy: another program is using it\n");
+
+    // The parser's own errors too.
+    EXPECT_EQ(Run({}).err, "splash-board: A subcommand is required (see splash-board --help)\n");
+    EXPECT_EQ(Run({"create", dir_ + "2", "--blocks", "many"}).err,
+              "splash-board: Could not convert: --blocks = many (see splash-board --help)\n");
+    EXPECT_EQ(Run({"info", "--frob"}).err,
+              "splash-board: The following argument was not expected: --frob (see splash-board --help)\n");
+
+    // A board.json nested far too deep once crashed info.
+    std::string deep = "{\"flash\": " + std::string(70000, '[') + std::string(70000, ']') + "}";
+    WriteWholeFile(dir_ + "/board.json", Bytes(deep.begin(), deep.end()));
+    const ToolResult nested = Run({"--board", dir_, "info"});
+    EXPECT_EQ(nested.exitCode, 2);
+    EXPECT_EQ(nested.err, "splash-board: board.json: nested deeper than 16 levels (a board needs 3)\n");
 }
 
 }  // namespace

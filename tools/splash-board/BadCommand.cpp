@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "BlockListOption.h"
 #include "BoardAccess.h"
 
 namespace splash::tool {
@@ -37,7 +38,7 @@ Command AddBadCommand(CLI::App& root, const GlobalOptions& global) {
         "bad",
         "Mark blocks bad, as a factory mark: the first sector's BadBlock spare byte is "
         "programmed to 0x00 (bits only cleared, as NAND does), under the board lock.");
-    app->add_option("BLOCK", *blocks, "the blocks to mark bad")->required()->delimiter(',');
+    AddBlockListOption(*app, "BLOCK", *blocks, "the blocks to mark bad")->required();
     return {app, [&global, blocks] { return RunBad(global, *blocks); }};
 }
 

@@ -22,11 +22,7 @@ board::BoardLock CheckedAndLocked(const std::filesystem::path& dir) {
 
 }  // namespace
 
-void TellUser(const std::string& line) {
-    std::string_view text = line;
-    if (text.starts_with(kUpdaterPrefix)) text.remove_prefix(kUpdaterPrefix.size());
-    std::cerr << kProgramPrefix << text << std::endl;
-}
+void TellUser(const std::string& line) { std::cerr << "splash-board: " << line << std::endl; }
 
 std::filesystem::path CreationDirectory(const GlobalOptions& global, const std::string& argument) {
     if (!argument.empty()) return argument;
@@ -36,6 +32,8 @@ std::filesystem::path CreationDirectory(const GlobalOptions& global, const std::
 
 std::filesystem::path LocateBoard(const GlobalOptions& global) {
     if (global.board.empty()) return board::FindBoard(TellUser);
+    // As FindBoard does: checked on every run, not only when the board is busy.
+    board::BoardWaitFromEnvironment();
     const std::filesystem::path dir = global.board;
     if (!board::IsBoard(dir)) {
         throw board::BoardError("--board names " + dir.string() +
@@ -50,6 +48,7 @@ OpenBoard::OpenBoard(const std::filesystem::path& dir, board::NandImage::Access 
     : dir_(dir),
       lock_(CheckedAndLocked(dir)),
       config_(board::LoadBoardConfig(dir / board::kConfigFileName)),
-      flash_(board::NandImage::Open(dir / board::kImageFileName, config_.flash, access)) {}
+      flash_(board::NandImage::Open(dir / board::kImageFileName, config_.flash, access)),
+      imageLock_(board::BoardLock::OnImage(flash_.image().descriptor(), flash_.image().path(), dir, TellUser)) {}
 
 }  // namespace splash::tool

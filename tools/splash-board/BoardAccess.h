@@ -25,8 +25,9 @@ std::filesystem::path CreationDirectory(const GlobalOptions& global, const std::
 // made on first use). Throws BoardError when there is none.
 std::filesystem::path LocateBoard(const GlobalOptions& global);
 
-// A board held under its lock for as long as the object lives, so that no
-// program writes the flash while it is being read or changed.
+// A board held under its lock, and its image under the image's own lock, for
+// as long as the object lives, so that no program writes the flash while it
+// is being read or changed (through this board or another that shares the image).
 class OpenBoard {
 public:
     OpenBoard(const std::filesystem::path& dir, board::NandImage::Access access);
@@ -41,6 +42,7 @@ private:
     board::BoardLock lock_;
     board::BoardConfig config_;
     RawFlash flash_;
+    board::BoardLock imageLock_;
 };
 
 }  // namespace splash::tool

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "BlockListOption.h"
 #include "BoardAccess.h"
 #include "BoardText.h"
 #include "CreateOptionNames.h"
@@ -37,6 +38,8 @@ board::StoreConfig ParseStore(const std::string& text) {
 }
 
 int RunCreate(const GlobalOptions& global, CreateOptions& options) {
+    // Checked on every run, before anything is made.
+    board::BoardWaitFromEnvironment();
     board::BoardConfig& config = options.config;
     config.kernel_route = !options.noKernelRoute;
     if (!options.stores.empty()) {
@@ -102,10 +105,8 @@ Command AddCreateCommand(CLI::App& root, const GlobalOptions& global) {
         ->capture_default_str();
     app->add_option("--flash-type", config.flash.flash_type, "the FlashType the flash reports")
         ->capture_default_str();
-    app->add_option("--bad", options->bad,
-                    "factory bad blocks: the first sector's BadBlock spare byte set to 0x00")
-        ->delimiter(',')
-        ->type_name("BLOCK[,BLOCK]");
+    AddBlockListOption(*app, "--bad", options->bad,
+                       "factory bad blocks: the first sector's BadBlock spare byte set to 0x00");
     app->add_flag("--no-kernel-route", options->noKernelRoute,
                   "the kernel does not serve the NAND request: only the NAND driver's route is left");
     app->add_option("--nand-device", config.nand_device,
@@ -118,16 +119,9 @@ Command AddCreateCommand(CLI::App& root, const GlobalOptions& global) {
     app->add_option("--usbdisk", config.usbdisk,
                     "the USB disk's directory, relative to the board directory or absolute")
         ->capture_default_str();
-    app->add_option("--erase-fail", config.faults.erase_fail, "blocks whose erase fails")
-        ->delimiter(',')
-        ->type_name("BLOCK[,BLOCK]");
-    app->add_option("--write-fail", config.faults.write_fail, "blocks whose programming fails")
-        ->delimiter(',')
-        ->type_name("BLOCK[,BLOCK]");
-    app->add_option("--status-fail", config.faults.status_fail,
-                    "blocks whose status request is not served")
-        ->delimiter(',')
-        ->type_name("BLOCK[,BLOCK]");
+    AddBlockListOption(*app, "--erase-fail", config.faults.erase_fail, "blocks whose erase fails");
+    AddBlockListOption(*app, "--write-fail", config.faults.write_fail, "blocks whose programming fails");
+    AddBlockListOption(*app, "--status-fail", config.faults.status_fail, "blocks whose status request is not served");
     app->add_flag("--force", options->force, "replace an existing board (its registry.reg stays)");
     return {app, [&global, options] { return RunCreate(global, *options); }};
 }

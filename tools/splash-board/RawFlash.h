@@ -27,6 +27,7 @@ public:
     explicit RawFlash(board::NandImage image);
 
     const board::FlashGeometry& geometry() const { return nand_.geometry(); }
+    const board::NandImage& image() const { return nand_.image(); }
     std::uint32_t BlockCount() const { return geometry().blocks; }
     // NbBytePerBlock: the data bytes of a block, spare left out.
     std::uint32_t BlockBytes() const { return geometry().DataBlockBytes(); }

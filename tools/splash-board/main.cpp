@@ -33,6 +33,11 @@ int main(int argc, char** argv) {
     GlobalOptions global;
     app.add_option("--board", global.board, "the board directory")->type_name("DIR");
     app.require_subcommand(1);
+    // Like every other line the tool writes on stderr, the parser's own errors
+    // begin with the tool's name.
+    app.failure_message([](const CLI::App*, const CLI::Error& error) {
+        return "splash-board: " + std::string(error.what()) + " (see splash-board --help)\n";
+    });
 
     const std::vector<Command> commands = {AddCreateCommand(app, global), AddInfoCommand(app, global),
                                            AddMapCommand(app, global),    AddExtractCommand(app, global),

@@ -1,0 +1,55 @@
+#include "BlockListOption.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+
+#include "board/MessageText.h"
+
+namespace splash::tool {
+
+namespace {
+
+std::uint32_t ParseBlock(const std::string& option, const std::string& element, const std::string& text) {
+    const auto shown = [](const std::string& value) { return "\"" + board::Abbreviated(value) + "\""; };
+    if (element.empty()) throw CLI::ValidationError(option, "an empty block number in " + shown(text));
+    std::uint32_t block = 0;
+    const char* end = element.data() + element.size();
+    const auto [stop, error] = std::from_chars(element.data(), end, block);
+    const bool digitsOnly = element.find_first_not_of("0123456789") == std::string::npos;
+    if (!digitsOnly || error == std::errc::invalid_argument || stop != end) {
+        throw CLI::ValidationError(option, shown(element) + " is not a block number");
+    }
+    if (error == std::errc::result_out_of_range) {
+        throw CLI::ValidationError(option, shown(element) + " is past any block number (at most 4294967295)");
+    }
+    return block;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> ParseBlockList(const std::string& option, const std::vector<std::string>& texts) {
+    std::vector<std::uint32_t> blocks;
+    for (const std::string& text : texts) {
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t comma = text.find(',', start);
+            const std::string element = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            blocks.push_back(ParseBlock(option, element, text));
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    return blocks;
+}
+
+CLI::Option* AddBlockListOption(CLI::App& app, const std::string& name, std::vector<std::uint32_t>& blocks,
+                                const std::string& description) {
+    CLI::Option* option = app.add_option_function<std::vector<std::string>>(
+        name, [&blocks, name](const std::vector<std::string>& texts) { blocks = ParseBlockList(name, texts); },
+        description);
+    option->type_name("BLOCK[,BLOCK]");
+    return option;
+}
+
+}  // namespace splash::tool
