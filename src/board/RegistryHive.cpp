@@ -92,6 +92,13 @@ bool Continues(std::string_view line) {
     return !text.empty() && text.back() == '\\';
 }
 
+// The end of the value whose line is lines[at]: past its continuation lines.
+std::size_t ValueEnd(const std::vector<std::string>& lines, std::size_t at) {
+    std::size_t end = at + 1;
+    while (end < lines.size() && Continues(lines[end - 1])) ++end;
+    return end;
+}
+
 bool KeyAtOrBelow(std::string_view sectionKey, std::string_view key) {
     if (key.empty()) return true;
     if (SameIgnoringCase(sectionKey, key)) return true;
@@ -166,19 +173,35 @@ bool RegistryHive::CreateKey(std::string_view key) {
 
 void RegistryHive::SetValueLine(std::string_view key, std::string_view name, const std::string& valueText) {
     Section& section = SectionFor(key);
-    std::vector<std::string>& lines = section.lines;
     const std::string line = NameText(name) + "=" + valueText;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const auto found = ValueName(lines[i]);
-        if (!found || !SameIgnoringCase(found->first, name)) continue;
-        std::size_t end = i + 1;  // past the value's continuation lines
-        while (end < lines.size() && Continues(lines[end - 1])) ++end;
-        const bool terminated = lines[end - 1].back() == '\n';
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                    lines.begin() + static_cast<std::ptrdiff_t>(end));
-        lines[i] = terminated ? Terminated(line) : line;
-        return;
+    // A reader takes the last line of a value, in whichever section of the
+    // key it stands: the first line found gets the new value, every later
+    // one (a duplicate) goes, so that one line is left in their place.
+    bool placed = false;
+    for (Section& each : sections_) {
+        if (!each.key || !SameIgnoringCase(*each.key, key)) continue;
+        std::vector<std::string>& lines = each.lines;
+        for (std::size_t i = 1; i < lines.size();) {
+            const std::size_t end = ValueEnd(lines, i);
+            const auto found = ValueName(lines[i]);
+            if (!found || !SameIgnoringCase(found->first, name)) {
+                i = end;
+                continue;
+            }
+            const auto first = lines.begin() + static_cast<std::ptrdiff_t>(i);
+            if (placed) {
+                lines.erase(first, lines.begin() + static_cast<std::ptrdiff_t>(end));
+                continue;
+            }
+            const bool terminated = lines[end - 1].back() == '\n';
+            lines.erase(first + 1, lines.begin() + static_cast<std::ptrdiff_t>(end));
+            lines[i] = terminated ? Terminated(line) : line;
+            placed = true;
+            ++i;
+        }
     }
+    if (placed) return;
+    std::vector<std::string>& lines = section.lines;
     std::size_t at = lines.size();
     while (at > 1 && Blank(lines[at - 1])) --at;
     if (lines[at - 1].back() != '\n') lines[at - 1] += lineEnding_;
@@ -196,17 +219,18 @@ void RegistryHive::SetString(std::string_view key, std::string_view name, std::s
 }
 
 std::optional<std::string> RegistryHive::ValueText(std::string_view key, std::string_view name) const {
+    // As a reader takes it: the last line of that name in any section of the key.
+    std::optional<std::string> text;
     for (const Section& section : sections_) {
         if (!section.key || !SameIgnoringCase(*section.key, key)) continue;
-        for (std::size_t i = 1; i < section.lines.size(); ++i) {
+        for (std::size_t i = 1; i < section.lines.size(); i = ValueEnd(section.lines, i)) {
             const auto found = ValueName(section.lines[i]);
             if (found && SameIgnoringCase(found->first, name)) {
-                return std::string(Content(section.lines[i]).substr(found->second));
+                text = std::string(Content(section.lines[i]).substr(found->second));
             }
         }
-        return std::nullopt;
     }
-    return std::nullopt;
+    return text;
 }
 
 std::string RegistryHive::Text() const {

@@ -32,12 +32,15 @@ public:
     // others. True when it was created, false when it existed already.
     bool CreateKey(std::string_view key);
 
-    // `"Name"=dword:0000000a`, in place of an earlier value of that name.
+    // `"Name"=dword:0000000a`, in place of the value of that name: the first
+    // line of it (in any section of the key) takes the new value and every
+    // later one, which a reader would take instead, is removed.
     void SetDword(std::string_view key, std::string_view name, std::uint32_t value);
     // `"Name"="text"`, with backslashes and quotes escaped.
     void SetString(std::string_view key, std::string_view name, std::string_view value);
 
-    // What follows the '=' of a value as the file has it, e.g. "dword:00000001".
+    // What follows the '=' of a value as the file has it, e.g. "dword:00000001";
+    // of the last line of that name, as a reader takes it.
     std::optional<std::string> ValueText(std::string_view key, std::string_view name) const;
 
     // The whole file as it would be written.

@@ -91,6 +91,35 @@ TEST_F(RegistryHiveTest, AValueThatRunsOnOverSeveralLinesIsReplacedWhole) {
     EXPECT_EQ(hive.Text(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n\"v\"=dword:0000000a\n\"W\"=dword:00000002\n");
 }
 
+// Only the first of two "ShowExt" lines was set: a reader that takes the
+// last one still saw the old value.
+TEST_F(RegistryHiveTest, SettingAValueGivenTwiceLeavesOneLineWhereTheReaderLooks) {
+    WriteText(file_,
+              "REGEDIT4\n\n"
+              "[HKEY_CURRENT_USER\\S]\n\"ShowExt\"=dword:00000000\n\"Keep\"=\"k\"\n\"SHOWEXT\"=hex:00,\\\n  00\n\n"
+              "[HKEY_CURRENT_USER\\T]\n\"ShowExt\"=dword:00000005\n\n"
+              "[hkey_current_user\\s]\n\"showext\"=-\n\"After\"=dword:00000002");
+    RegistryHive hive = RegistryHive::Load(file_);
+    EXPECT_EQ(hive.ValueText("S", "ShowExt"), "-");  // the last line of the key's sections
+    hive.SetDword("s", "ShowExt", 1);
+    EXPECT_EQ(hive.Text(),
+              "REGEDIT4\n\n"
+              "[HKEY_CURRENT_USER\\S]\n\"ShowExt\"=dword:00000001\n\"Keep\"=\"k\"\n\n"
+              "[HKEY_CURRENT_USER\\T]\n\"ShowExt\"=dword:00000005\n\n"
+              "[hkey_current_user\\s]\n\"After\"=dword:00000002");
+    EXPECT_EQ(hive.ValueText("S", "ShowExt"), "dword:00000001");
+    EXPECT_EQ(hive.ValueText("T", "ShowExt"), "dword:00000005");  // another key's value stays
+    hive.Save();
+    EXPECT_EQ(RegistryHive::Load(file_).ValueText("S", "showext"), "dword:00000001");
+
+    // A duplicate that is the file's last line, without a line ending.
+    WriteText(file_, "REGEDIT4\n\n[HKEY_CURRENT_USER\\S]\n\"V\"=\"a\"\n\"V\"=\"b\"");
+    RegistryHive again = RegistryHive::Load(file_);
+    EXPECT_EQ(again.ValueText("S", "V"), "\"b\"");
+    again.SetString("S", "V", "c");
+    EXPECT_EQ(again.Text(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\S]\n\"V\"=\"c\"\n");
+}
+
 TEST_F(RegistryHiveTest, NewValuesGoAfterTheSectionsLastValueAndNewKeysAtTheEnd) {
     WriteText(file_,
               "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"One\"=dword:00000001\n\n[HKEY_CURRENT_USER\\B]\n\"Two\"=\"2\"");
