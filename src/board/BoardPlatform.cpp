@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "board/BoardLocation.h"
+#include "board/CaseFold.h"
 #include "board/WideText.h"
 
 namespace splash::board {
@@ -20,16 +21,8 @@ namespace {
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 constexpr DWORD REG_SZ = 1;
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 // Device names are not case-sensitive on the board: "dsk1:" opens DSK1:.
-bool SameDevice(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Fold(a[i]) != Fold(b[i])) return false;
-    }
-    return true;
-}
+bool SameDevice(std::string_view a, std::string_view b) { return SameIgnoringCase(a, b); }
 
 std::u16string_view Terminated(const char16_t* text) {
     return text == nullptr ? std::u16string_view() : std::u16string_view(text);

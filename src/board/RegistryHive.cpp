@@ -6,26 +6,13 @@
 
 #include "board/AtomicFile.h"
 #include "board/BoardError.h"
+#include "board/CaseFold.h"
 
 namespace splash::board {
 
 namespace {
 
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
-
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Fold(a[i]) != Fold(b[i])) return false;
-    }
-    return true;
-}
-
-bool StartsIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && SameIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
 
 // A line without its ending.
 std::string_view Content(std::string_view line) {
@@ -45,9 +32,11 @@ std::optional<std::string> HeaderKey(std::string_view line) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
     text = text.substr(1, text.size() - 2);
-    if (SameIgnoringCase(text, kRoot)) return std::string();
-    if (!StartsIgnoringCase(text, kRoot) || text[kRoot.size()] != '\\') return std::nullopt;
-    return std::string(text.substr(kRoot.size() + 1));
+    const std::optional<std::size_t> root = PrefixIgnoringCase(text, kRoot);
+    if (!root) return std::nullopt;
+    if (*root == text.size()) return std::string();
+    if (text[*root] != '\\') return std::nullopt;
+    return std::string(text.substr(*root + 1));
 }
 
 bool IsHeader(std::string_view line) {
@@ -101,9 +90,8 @@ std::size_t ValueEnd(const std::vector<std::string>& lines, std::size_t at) {
 
 bool KeyAtOrBelow(std::string_view sectionKey, std::string_view key) {
     if (key.empty()) return true;
-    if (SameIgnoringCase(sectionKey, key)) return true;
-    return sectionKey.size() > key.size() && sectionKey[key.size()] == '\\' &&
-           SameIgnoringCase(sectionKey.substr(0, key.size()), key);
+    const std::optional<std::size_t> matched = PrefixIgnoringCase(sectionKey, key);
+    return matched && (*matched == sectionKey.size() || sectionKey[*matched] == '\\');
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ namespace splash::board {
 
 // The part of the registry under HKEY_CURRENT_USER that lives in one file.
 // Key paths are relative to HKEY_CURRENT_USER ("Software\Microsoft\Shell",
-// "" for the root) and compared without regard to ASCII case; value names
-// likewise ("" is the key's default value, written @).
+// "" for the root) and compared without regard to case (CaseFold.h); value
+// names likewise ("" is the key's default value, written @).
 //
 // The file is kept line for line: every line that is not changed is written
 // back byte for byte, keys of other roots and values of types this class

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/CaseFold.h"
 #include "board/WideText.h"
 
 namespace splash::board {
@@ -19,17 +20,6 @@ namespace {
 
 constexpr std::u16string_view kPrefix = u"\\usbdisk\\";
 constexpr std::u16string_view kChooserPrefix = u"\\USBDisk\\";
-
-char16_t FoldUnit(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldChar(a[i]) != FoldChar(b[i])) return false;
-    }
-    return true;
-}
 
 // A descriptor closed when it goes out of scope.
 class Fd {
@@ -111,8 +101,10 @@ UsbDisk::UsbDisk(std::filesystem::path directory) : directory_(std::move(directo
 
 bool UsbDisk::Names(std::u16string_view devicePath) {
     if (devicePath.size() < kPrefix.size()) return false;
+    // Each unit of the prefix's letters is a whole character, and so is any
+    // that folds to one of them ("\u017F" to "s"): the prefix is as many units.
     for (std::size_t i = 0; i < kPrefix.size(); ++i) {
-        if (FoldUnit(devicePath[i]) != kPrefix[i]) return false;
+        if (FoldCase(devicePath[i]) != FoldCase(kPrefix[i])) return false;
     }
     return true;
 }

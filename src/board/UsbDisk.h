@@ -27,9 +27,9 @@ public:
     static bool Names(std::u16string_view devicePath);
 
     // Opens a file of the disk read-only. Every component is matched against
-    // the directory's entries without regard to ASCII case (an exact match
-    // wins over others that differ only in case), as the disk's FAT file
-    // system would. ".", "..", empty components, names with '/' or NUL,
+    // the directory's entries without regard to case, for every letter
+    // (Unicode simple case folding; an exact match wins over others that
+    // differ only in case), as the disk's FAT file system would. ".", "..", empty components, names with '/' or NUL,
     // symbolic links of any kind and anything but a regular file do not open.
     // The caller owns the descriptor.
     UsbDiskFile Open(std::u16string_view devicePath) const;

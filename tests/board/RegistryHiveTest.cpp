@@ -146,6 +146,15 @@ TEST_F(RegistryHiveTest, KeysAreFoundWithoutRegardToCaseAndAboveTheirSections) {
     EXPECT_EQ(hive.Text(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Shell]\n");
 }
 
+TEST_F(RegistryHiveTest, KeysAndNamesMatchWithoutRegardToCaseForEveryLetter) {
+    WriteText(file_, "REGEDIT4\n\n[hkey_current_user\\Software\\\xC3\x9C" "ber]\n\"\xC3\x89t\xC3\xA9\"=dword:00000001\n");
+    RegistryHive hive = RegistryHive::Load(file_);
+    EXPECT_TRUE(hive.KeyExists("SOFTWARE\\\xC3\xBC" "BER"));  // Über, üBER
+    EXPECT_FALSE(hive.CreateKey("software\\\xC3\xBC" "ber"));
+    hive.SetDword("software\\\xC3\xBC" "ber", "\xC3\x89T\xC3\x89", 2);
+    EXPECT_EQ(hive.Text(), "REGEDIT4\n\n[hkey_current_user\\Software\\\xC3\x9C" "ber]\n\"\xC3\x89T\xC3\x89\"=dword:00000002\n");
+}
+
 TEST_F(RegistryHiveTest, SaveReplacesTheFileRatherThanRewritingIt) {
     WriteText(file_, "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n");
     const std::uint64_t before = Inode();

@@ -99,6 +99,37 @@ TEST_F(UsbDiskTest, AnExactSpellingWinsOverOnesThatDifferInCase) {
     EXPECT_EQ(Opened(u"\\usbdisk\\cASE.bmp"), "upper");
 }
 
+// Names matched without regard to case for A-Z only: '\usbdisk\ÉTÉ2.bmp'
+// did not open été2.bmp, though the disk's file system matches every letter.
+TEST_F(UsbDiskTest, EveryLetterIsMatchedWithoutRegardToCase) {
+    WriteText(root_ / "\xC3\xA9t\xC3\xA9" "2.bmp", "summer");                   // été2.bmp
+    std::filesystem::create_directory(root_ / "\xC3\x89" "cole");                 // École
+    WriteText(root_ / "\xC3\x89" "cole" / "\xCE\xA3\xCE\xB9\xCF\x83.bmp", "sigma");  // Σισ.bmp
+    WriteText(root_ / "kelvin.bmp", "kelvin");
+    WriteText(root_ / "\xC4\xB1sik.bmp", "dotless");                               // ısik.bmp
+    const PathCase cases[] = {
+        {u"\\usbdisk\\\u00C9T\u00C92.bmp", "summer"},
+        {u"\\USBDISK\\\u00C9T\u00E92.BMP", "summer"},
+        {u"\\usbdisk\\\u00E9cole\\\u03C3\u0399\u03C2.bmp", "sigma"},
+        {u"\\usbdisk\\\u00C9COLE\\\u03A3\u0399\u03A3.BMP", "sigma"},
+        {u"\\usbdisk\\\u212Aelvin.bmp", "kelvin"},             // the Kelvin sign
+        {u"\\u\u017Fbdi\u017Fk\\top.bmp", "top"},              // long s in the disk's own name
+        {u"\\usbdisk\\\u0131SIK.bmp", "dotless"},
+        {u"\\usbdisk\\ISIK.bmp", kNoFile},                       // ı and I are two letters
+        {u"\\usbdisk\\e\u0301t\u00E92.bmp", kNoFile},          // é made of two characters is another name
+        // Folding makes no new way out of the disk or into a link.
+        {u"\\usbdisk\\\uFF0E\uFF0E\\secret.bmp", kNoPath},   // fullwidth dots are no ".."
+        {u"\\usbdisk\\\u00C9cole\\..\\..\\secret.bmp", kNoPath},
+        {u"\\usbdisk\\OUT.BMP", kNoFile},
+        {u"\\usbdisk\\L\u0130NKD\u0130R\\splash.bmp", kNoPath},
+        {u"\\usbdisk\\LINKDIR\\splash.bmp", kNoPath},
+    };
+    for (const PathCase& c : cases) {
+        EXPECT_EQ(Opened(c.path), c.result) << std::string(c.path.begin(), c.path.end());
+    }
+    EXPECT_TRUE(UsbDisk::Names(u"\\usbdis\u212A\\x"));
+}
+
 TEST_F(UsbDiskTest, AMissingDiskDirectoryOpensNothing) {
     const UsbDisk none(dir_ / "nothing");
     EXPECT_EQ(none.Open(u"\\usbdisk\\top.bmp").error, ERROR_PATH_NOT_FOUND);

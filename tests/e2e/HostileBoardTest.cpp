@@ -150,5 +150,20 @@ TEST(HostileBoard, TheWaitingNoticeBeginsWithTheProgramsName) {
                            "splash-update: board " + board.dir().string() + " is busy: another program is using it\n");
 }
 
+// Only A-Z were matched without regard to case: '\usbdisk\ÉTÉ2.bmp' did not
+// open été2.bmp, though the device's file system matches every letter so.
+TEST(HostileBoard, ANameInAnotherCaseOfAnyLetterOpensTheFile) {
+    TestBoard board;
+    const std::vector<std::uint8_t> picture = MakePicture(3000);
+    board.PutFile("\xC3\xA9t\xC3\xA9" "2.bmp", picture);  // été2.bmp
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\\xC3\x89T\xC3\x89" "2.bmp"});  // ÉTÉ2.bmp
+
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("= 3000 bytes\nupdate->#\nUpdate is done, reset the system please.\n"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(ReadSplashAsBootLoader(board.image(), board.geometry(), picture.size()).picture, picture);
+}
+
 }  // namespace
 }  // namespace splash::testing
