@@ -189,10 +189,17 @@ void RegistryHive::SetValueLine(std::string_view key, std::string_view name, con
         }
     }
     if (placed) return;
+    // After the section's last value, before the blank lines that end it, but
+    // never where the line would be read as the last value's continuation.
     std::vector<std::string>& lines = section.lines;
     std::size_t at = lines.size();
-    while (at > 1 && Blank(lines[at - 1])) --at;
+    while (at > 1 && Blank(lines[at - 1]) && !Continues(lines[at - 2])) --at;
     if (lines[at - 1].back() != '\n') lines[at - 1] += lineEnding_;
+    if (Continues(lines[at - 1])) {
+        // A value that runs on to the end: an empty line ends it first.
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), lineEnding_);
+        ++at;
+    }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), Terminated(line));
 }
 

@@ -120,6 +120,27 @@ TEST_F(RegistryHiveTest, SettingAValueGivenTwiceLeavesOneLineWhereTheReaderLooks
     EXPECT_EQ(again.Text(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\S]\n\"V\"=\"c\"\n");
 }
 
+// Found by fuzz_registry: a new value went in straight after a value whose
+// last line ends in a backslash, and so was read as part of it.
+TEST_F(RegistryHiveTest, ANewValueIsNeverPutWhereItWouldContinueTheOneBefore) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"REGEDIT4\n\n[HKEY_CURRENT_USER\\S]\n\"A\"=hex:01,\\\n\n\n",
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\S]\n\"A\"=hex:01,\\\n\n\"ShowExt\"=dword:00000001\n\n"},
+        {"REGEDIT4\n\n[HKEY_CURRENT_USER\\S]\n\"A\"=hex:01,\\\n",
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\S]\n\"A\"=hex:01,\\\n\n\"ShowExt\"=dword:00000001\n"},
+        {"REGEDIT4\n\n[HKEY_CURRENT_USER\\S]\n\"A\"=hex:01,\\",
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\S]\n\"A\"=hex:01,\\\n\n\"ShowExt\"=dword:00000001\n"},
+    };
+    for (const auto& [before, after] : cases) {
+        WriteText(file_, before);
+        RegistryHive hive = RegistryHive::Load(file_);
+        hive.SetDword("S", "ShowExt", 1);
+        EXPECT_EQ(hive.Text(), after);
+        EXPECT_EQ(hive.ValueText("S", "ShowExt"), "dword:00000001");
+        EXPECT_EQ(hive.ValueText("S", "A"), "hex:01,\\");
+    }
+}
+
 TEST_F(RegistryHiveTest, NewValuesGoAfterTheSectionsLastValueAndNewKeysAtTheEnd) {
     WriteText(file_,
               "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"One\"=dword:00000001\n\n[HKEY_CURRENT_USER\\B]\n\"Two\"=\"2\"");
