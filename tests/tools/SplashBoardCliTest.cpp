@@ -442,7 +442,7 @@ TEST_P(UnknownSubcommandTest, IsNamedWithTheNearestOne) {
     const ToolResult run = RunTool(GetParam().args, home.scratch());
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "splash-board: " + GetParam().said + "\nRun with --help for more information.\n");
+    EXPECT_EQ(run.err, "splash-board: " + GetParam().said + " (see splash-board --help)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

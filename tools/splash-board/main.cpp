@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> names;
         for (const Command& command : commands) names.push_back(command.app->get_name());
         if (const auto message = UnknownSubcommandMessage({argv + 1, argv + argc}, names)) {
-            std::cerr << "splash-board: " << *message << "\nRun with --help for more information.\n";
+            std::cerr << "splash-board: " << *message << " (see splash-board --help)\n";
             return kExitFailure;
         }
         const int code = app.exit(error);
