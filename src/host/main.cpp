@@ -71,12 +71,12 @@ int RunProgram(int argc, char** argv) {
 #ifdef SPLASH_WITH_DIALOG
         if (!splash::gui::HasDisplay()) {
             std::cerr << "splash-update: the dialog needs a display (DISPLAY or WAYLAND_DISPLAY);\n"
-                         "  give the picture's path to run headless: splash-update '\\usbdisk\\logo.bmp'\n";
+                         "splash-update: give the picture's path to run headless: splash-update '\\usbdisk\\logo.bmp'\n";
             return kExitNoPlatform;
         }
 #else
         std::cerr << "splash-update: this build has no dialog, only the headless mode;\n"
-                     "  give the picture's path: splash-update '\\usbdisk\\logo.bmp'\n";
+                     "splash-update: give the picture's path: splash-update '\\usbdisk\\logo.bmp'\n";
         return kExitNoPlatform;
 #endif
     }

@@ -150,6 +150,16 @@ TEST(HostileBoard, TheWaitingNoticeBeginsWithTheProgramsName) {
                            "splash-update: board " + board.dir().string() + " is busy: another program is using it\n");
 }
 
+TEST(HostileBoard, EveryLineOnStderrBeginsWithTheProgramsName) {
+    TestBoard board;
+    const ProgramResult run =
+        Update(board, {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+    EXPECT_EQ(run.exitCode, 2);
+    ASSERT_FALSE(run.err.empty());
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("splash-update: ", 0), 0u) << line;
+}
+
 // Only A-Z were matched without regard to case: '\usbdisk\ÉTÉ2.bmp' did not
 // open été2.bmp, though the device's file system matches every letter so.
 TEST(HostileBoard, ANameInAnotherCaseOfAnyLetterOpensTheFile) {
