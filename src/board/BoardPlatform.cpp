@@ -19,6 +19,8 @@ namespace {
 
 // The kernel's answer to an I/O control it does not serve.
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+// The answer while the board is not held: the device is not ready.
+constexpr DWORD ERROR_NOT_READY = 21;
 constexpr DWORD REG_SZ = 1;
 
 // Device names are not case-sensitive on the board: "dsk1:" opens DSK1:.
@@ -38,8 +40,7 @@ BoardError InBoard(const std::filesystem::path& dir, const BoardError& error) {
 
 }  // namespace
 
-std::unique_ptr<BoardPlatform> BoardPlatform::Open(const std::filesystem::path& dir,
-                                                   const NoticeCallback& notice) {
+BoardPlatform::Contents BoardPlatform::ReadBoard(const std::filesystem::path& dir, const NoticeCallback& notice) {
     if (!IsBoard(dir)) {
         throw BoardError(dir.string() + " is not a board (it has no board.json); make one with "
                          "`splash-board create`");
@@ -59,20 +60,52 @@ std::unique_ptr<BoardPlatform> BoardPlatform::Open(const std::filesystem::path& 
     BoardLock imageLock = BoardLock::OnImage(image.descriptor(), image.path(), dir, notice);
     SimulatedNand nand(std::move(image), config.faults);
     RegistryHive registry = RegistryHive::Load(dir / kRegistryFileName);
-    return std::unique_ptr<BoardPlatform>(new BoardPlatform(dir, std::move(lock), std::move(imageLock),
-                                                            std::move(config), std::move(nand), std::move(registry)));
+    return Contents{std::move(lock), std::move(config), std::move(nand), std::move(imageLock), std::move(registry)};
 }
 
-BoardPlatform::BoardPlatform(std::filesystem::path dir, BoardLock lock, BoardLock imageLock, BoardConfig config,
-                             SimulatedNand nand, RegistryHive registry)
+std::unique_ptr<BoardPlatform> BoardPlatform::Open(const std::filesystem::path& dir,
+                                                   const NoticeCallback& notice) {
+    return std::unique_ptr<BoardPlatform>(new BoardPlatform(dir, ReadBoard(dir, notice), notice));
+}
+
+BoardPlatform::BoardPlatform(std::filesystem::path dir, Contents contents, NoticeCallback notice)
     : dir_(std::move(dir)),
-      lock_(std::move(lock)),
-      imageLock_(std::move(imageLock)),
-      config_(std::move(config)),
-      nand_(std::move(nand)),
+      notice_(std::move(notice)),
+      lock_(std::move(contents.lock)),
+      imageLock_(std::move(contents.imageLock)),
+      config_(std::move(contents.config)),
+      nand_(std::move(contents.nand)),
       server_(nand_, addresses_),
       usbDisk_(UsbDiskDirectory(dir_, config_)),
-      registry_(std::move(registry)) {}
+      registry_(std::move(contents.registry)) {}
+
+std::shared_ptr<void> BoardPlatform::Hold() {
+    if (!held()) {
+        Contents contents = ReadBoard(dir_, notice_);
+        // The server and the callers' references stay with these objects: only what they hold changes.
+        config_ = std::move(contents.config);
+        nand_ = std::move(contents.nand);
+        usbDisk_ = UsbDisk(UsbDiskDirectory(dir_, config_));
+        registry_ = std::move(contents.registry);
+        lock_.emplace(std::move(contents.lock));
+        imageLock_.emplace(std::move(contents.imageLock));
+    }
+    ++holds_;
+    return std::shared_ptr<void>(this, [](void* platform) { static_cast<BoardPlatform*>(platform)->EndHold(); });
+}
+
+void BoardPlatform::EndHold() {
+    --holds_;
+    if (openersHoldEnds_ && holds_ > 0) {
+        openersHoldEnds_ = false;
+        --holds_;
+    }
+    // Work left half done (a handle, a key still open) keeps the board.
+    if (holds_ == 0 && handles_.empty() && keys_.empty()) {
+        imageLock_.reset();
+        lock_.reset();
+    }
+}
 
 BoardPlatform::~BoardPlatform() {
     for (auto& [value, object] : handles_) {
@@ -112,6 +145,7 @@ BoardPlatform::HandleObject* BoardPlatform::FindHandle(HANDLE handle) {
 BOOL BoardPlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
                                     DWORD* bytesReturned) {
     if (bytesReturned != nullptr) *bytesReturned = 0;
+    if (!held()) return Fail(ERROR_NOT_READY);
     if (!config_.kernel_route) return Fail(ERROR_NOT_SUPPORTED);
     const FlashReply reply = server_.Kernel(code, in, inSize, out, outSize);
     if (bytesReturned != nullptr) *bytesReturned = reply.bytesReturned;
@@ -121,6 +155,7 @@ BOOL BoardPlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void* ou
 BOOL BoardPlatform::DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out,
                                     DWORD outSize, DWORD* bytesReturned, void*) {
     if (bytesReturned != nullptr) *bytesReturned = 0;
+    if (!held()) return Fail(ERROR_NOT_READY);
     const HandleObject* object = FindHandle(device);
     const std::string* name = nullptr;
     if (object != nullptr) {
@@ -153,6 +188,10 @@ bool BoardPlatform::FillStoreInfo(std::size_t index, STOREINFO* info) {
 }
 
 HANDLE BoardPlatform::FindFirstStore(STOREINFO* info) {
+    if (!held()) {
+        lastError_ = ERROR_NOT_READY;
+        return INVALID_HANDLE_VALUE;
+    }
     if (info == nullptr || info->cbSize != sizeof(STOREINFO)) {
         lastError_ = ERROR_INVALID_PARAMETER;
         return INVALID_HANDLE_VALUE;
@@ -186,6 +225,10 @@ const std::string* BoardPlatform::FindDevice(const char16_t* name) const {
 }
 
 HANDLE BoardPlatform::OpenStore(const char16_t* deviceName) {
+    if (!held()) {
+        lastError_ = ERROR_NOT_READY;
+        return INVALID_HANDLE_VALUE;
+    }
     const std::string wanted = Utf16ToUtf8(Terminated(deviceName));
     for (const StoreConfig& store : config_.stores) {
         if (deviceName != nullptr && SameDevice(store.device, wanted)) {
@@ -202,6 +245,10 @@ HANDLE BoardPlatform::CreateFileW(const char16_t* name, DWORD access, DWORD, voi
                                   DWORD, HANDLE) {
     if (name == nullptr) {
         lastError_ = ERROR_INVALID_PARAMETER;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!held()) {
+        lastError_ = ERROR_NOT_READY;
         return INVALID_HANDLE_VALUE;
     }
     const std::u16string_view path = Terminated(name);
@@ -311,6 +358,7 @@ HKEY BoardPlatform::AddKey(std::string path, bool changed) {
 
 LONG BoardPlatform::RegOpenKeyExW(HKEY key, const char16_t* subKey, DWORD, REGSAM, HKEY* result) {
     if (result == nullptr) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    if (!held()) return static_cast<LONG>(ERROR_NOT_READY);
     if (key != HKEY_CURRENT_USER && keys_.count(static_cast<std::uintptr_t>(key)) == 0) {
         return static_cast<LONG>(ERROR_INVALID_HANDLE);
     }
@@ -324,6 +372,7 @@ LONG BoardPlatform::RegOpenKeyExW(HKEY key, const char16_t* subKey, DWORD, REGSA
 LONG BoardPlatform::RegCreateKeyExW(HKEY key, const char16_t* subKey, DWORD, char16_t*, DWORD,
                                     REGSAM, void*, HKEY* result, DWORD* disposition) {
     if (result == nullptr) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    if (!held()) return static_cast<LONG>(ERROR_NOT_READY);
     if (key != HKEY_CURRENT_USER && keys_.count(static_cast<std::uintptr_t>(key)) == 0) {
         return static_cast<LONG>(ERROR_INVALID_HANDLE);
     }
@@ -337,6 +386,7 @@ LONG BoardPlatform::RegCreateKeyExW(HKEY key, const char16_t* subKey, DWORD, cha
 
 LONG BoardPlatform::RegSetValueExW(HKEY key, const char16_t* valueName, DWORD, DWORD type,
                                    const BYTE* data, DWORD dataSize) {
+    if (!held()) return static_cast<LONG>(ERROR_NOT_READY);
     OpenKey* open = nullptr;
     std::string path;
     if (key != HKEY_CURRENT_USER) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -46,6 +47,24 @@ public:
     void SetConsole(std::FILE* console) { console_ = console; }
     // Called before every erase or write request reaches the flash.
     void CallBeforeFlashChanges(std::function<void()> hook) { server_.CallBeforeChanges(std::move(hook)); }
+
+    // Holding the board. Open holds it (its lock and its image's) from the
+    // start; a program that idles between pieces of work (the dialog) holds
+    // it only while it works, so that other programs can use the board meanwhile.
+    //
+    // A hold for as long as the returned object lives (it must not outlive
+    // the platform). When the board is not held, the hold first takes its
+    // locks again, waiting as Open does, and reads the board afresh
+    // (board.json, nand.img, registry.reg), since another program may have
+    // changed it meanwhile. Throws BoardError when it cannot; nothing is held then.
+    std::shared_ptr<void> Hold();
+    // Open's own hold ends with the next hold to end: from then on the board
+    // is held only while a hold lives. Nothing is let go while a handle or a
+    // registry key is open.
+    void HoldOnlyWhileWorking() { openersHoldEnds_ = true; }
+    // Whether the board is held now. While it is not, the flash, the USB disk
+    // and the registry refuse every request with ERROR_NOT_READY.
+    bool held() const { return lock_.has_value(); }
 
     const BoardConfig& config() const { return config_; }
     const std::filesystem::path& directory() const { return dir_; }
@@ -111,8 +130,18 @@ private:
         bool changed = false;
     };
 
-    BoardPlatform(std::filesystem::path dir, BoardLock lock, BoardLock imageLock, BoardConfig config,
-                  SimulatedNand nand, RegistryHive registry);
+    // What a board holds while it is held, read under its locks.
+    struct Contents {
+        BoardLock lock;
+        BoardConfig config;
+        SimulatedNand nand;
+        BoardLock imageLock;
+        RegistryHive registry;
+    };
+    static Contents ReadBoard(const std::filesystem::path& dir, const NoticeCallback& notice);
+
+    BoardPlatform(std::filesystem::path dir, Contents contents, NoticeCallback notice);
+    void EndHold();
 
     HANDLE AddHandle(HandleObject object);
     HandleObject* FindHandle(HANDLE handle);
@@ -125,8 +154,9 @@ private:
     HKEY AddKey(std::string path, bool changed);
 
     std::filesystem::path dir_;
-    BoardLock lock_;
-    BoardLock imageLock_;
+    NoticeCallback notice_;
+    std::optional<BoardLock> lock_;  // none while the board is not held
+    std::optional<BoardLock> imageLock_;
     BoardConfig config_;
     SimulatedNand nand_;
     TargetAddressSpace addresses_;
@@ -141,6 +171,8 @@ private:
     DWORD lastError_ = NO_ERROR;
     std::u16string commandLine_;
     std::FILE* console_ = stdout;
+    std::size_t holds_ = 1;  // Open's own, and one for each Hold alive
+    bool openersHoldEnds_ = false;
 };
 
 }  // namespace splash::board

@@ -43,7 +43,13 @@ QtDialogWindow::~QtDialogWindow() {
 int QtDialogWindow::DoModal(SplashUpdateDialog& dialog) {
     DestroyWindow();
     CreateWindow(dialog);
-    dialog.OnInitDialog();
+    {
+        // Held while the dialog starts (it writes the shell setting); the
+        // hold the program took as it opened the board ends with this one.
+        bool refused = false;
+        const std::shared_ptr<void> held = HoldForWork(refused);
+        dialog.OnInitDialog();
+    }
     // A quit request posted while the dialog started ends it before it shows.
     if (quitCode_) return kEndedByQuit;
     inModalLoop_ = true;
@@ -71,7 +77,10 @@ void QtDialogWindow::CreateWindow(SplashUpdateDialog& dialog) {
     auto* browse = static_cast<QPushButton*>(dialog_->Control(IDC_BUTTON_BROWSE));
     auto* update = static_cast<QPushButton*>(dialog_->Control(IDC_BUTTON_UPDATE));
     QObject::connect(browse, &QPushButton::clicked, browse, [this, &dialog] {
-        if (!updating_) dialog.OnBnClickedBrowse();
+        if (updating_) return;
+        bool refused = false;
+        const std::shared_ptr<void> held = HoldForWork(refused);
+        if (!refused) dialog.OnBnClickedBrowse();
     });
     QObject::connect(update, &QPushButton::clicked, update, [this, &dialog] { RunUpdate(dialog); });
     // The first control in tab order.
@@ -92,18 +101,37 @@ void QtDialogWindow::RunUpdate(SplashUpdateDialog& dialog) {
     {
         const BusyLook busy(*dialog_, &log_->widget());
         const InputBlocker blocker(*dialog_);
+        // The disabled look shows before the run's first message does.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Taken under the busy look: a board another program holds is waited for.
+        bool refused = false;
+        const std::shared_ptr<void> held = HoldForWork(refused);
+        if (refused) {
+            updating_ = false;
+            return;
+        }
         log_->onReplaced = [&messages](std::u16string_view replacement) {
             messages += replacement;
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
-        // The disabled look shows before the run's first message does.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         dialog.OnBnClickedUpdate();
         log_->onReplaced = nullptr;
     }
     if (noteAfterUpdate) AppendNote(noteAfterUpdate(path, messages));
     updating_ = false;
     if (afterUpdate) afterUpdate();
+}
+
+std::shared_ptr<void> QtDialogWindow::HoldForWork(bool& refused) {
+    refused = false;
+    if (!holdForWork) return nullptr;
+    try {
+        return holdForWork();
+    } catch (const std::exception& error) {
+        refused = true;
+        AppendNote(u"[splash-update] " + QString::fromUtf8(error.what()).toStdU16String() + u"\r\n");
+        return nullptr;
+    }
 }
 
 void QtDialogWindow::AppendNote(std::u16string_view note) {

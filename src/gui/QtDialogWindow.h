@@ -10,6 +10,7 @@
 #include "app/DialogWindow.h"
 #include "gui/AfterUpdateNote.h"
 #include "gui/FileChooser.h"
+#include "gui/WorkHold.h"
 
 class QWidget;
 
@@ -59,12 +60,18 @@ public:
     std::function<void()> afterUpdate;
     // The dialog's own note after an update, appended below the system's messages; none when empty.
     AfterUpdateNote noteAfterUpdate;
+    // Taken while the dialog starts, while an update runs and while the file
+    // chooser is open; nothing is taken when empty. When it cannot be taken
+    // the work is not done and the reason goes into the log, as the dialog's own line.
+    WorkHold holdForWork;
 
 private:
     void CreateWindow(SplashUpdateDialog& dialog);
     void DestroyWindow();
     void RunUpdate(SplashUpdateDialog& dialog);
     void AppendNote(std::u16string_view note);
+    // The hold for a piece of work, or null (the reason logged) when it cannot be taken.
+    std::shared_ptr<void> HoldForWork(bool& refused);
     void ApplyIcons();
 
     // Declared before the controls over its widgets, so that it outlives them.

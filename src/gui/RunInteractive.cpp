@@ -33,7 +33,7 @@ void DescribeApplication(QCoreApplication& application) {
 
 int RunInteractive(Platform& os, int argc, char** argv, const std::string& usbDiskDir,
                    DevicePathTranslator toDevicePath, std::function<void()> afterUpdate,
-                   AfterUpdateNote noteAfterUpdate) {
+                   AfterUpdateNote noteAfterUpdate, WorkHold holdForWork) {
     int qtArgc = argc;
     QApplication application(qtArgc, argv);
     DescribeApplication(application);
@@ -43,6 +43,7 @@ int RunInteractive(Platform& os, int argc, char** argv, const std::string& usbDi
     window.toDevicePath = std::move(toDevicePath);
     window.afterUpdate = std::move(afterUpdate);
     window.noteAfterUpdate = std::move(noteAfterUpdate);
+    window.holdForWork = std::move(holdForWork);
     SplashUpdateApp app(os, window);
     app.InitInstance();
     return app.ExitCode();

@@ -6,6 +6,7 @@
 
 #include "gui/AfterUpdateNote.h"
 #include "gui/FileChooser.h"
+#include "gui/WorkHold.h"
 
 class QCoreApplication;
 
@@ -27,9 +28,11 @@ void DescribeApplication(QCoreApplication& application);
 // would abort the program, so the caller asks HasDisplay() first. `usbDiskDir` is where Browse opens;
 // `toDevicePath` names a chosen file as the device does; `afterUpdate` is
 // called each time an update has ended and its last line is in the log;
-// `noteAfterUpdate` gives the dialog's own note after each update (none when empty).
+// `noteAfterUpdate` gives the dialog's own note after each update (none when empty);
+// `holdForWork` is taken while the dialog starts, updates or has the file
+// chooser open (nothing is taken when empty).
 int RunInteractive(Platform& os, int argc, char** argv, const std::string& usbDiskDir,
                    DevicePathTranslator toDevicePath, std::function<void()> afterUpdate = {},
-                   AfterUpdateNote noteAfterUpdate = {});
+                   AfterUpdateNote noteAfterUpdate = {}, WorkHold holdForWork = {});
 
 }  // namespace splash::gui

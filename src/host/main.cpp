@@ -38,6 +38,23 @@ std::u16string JoinedCommandLine(int argc, char** argv) {
 
 void Notice(const std::string& line) { std::cerr << "splash-update: " << line << '\n'; }
 
+#ifdef SPLASH_WITH_DIALOG
+// The dialog holds the board only while it works (starting, updating, the
+// file chooser open), so that splash-board can look at it while the dialog
+// idles. A hold refused is said on stderr too.
+splash::gui::WorkHold HoldWhileWorking(splash::board::BoardPlatform& platform) {
+    platform.HoldOnlyWhileWorking();
+    return [&platform] {
+        try {
+            return platform.Hold();
+        } catch (const splash::board::BoardError& error) {
+            Notice(error.what());
+            throw;
+        }
+    };
+}
+#endif
+
 // No picture path begins with a dash (every one begins with "\usbdisk\"), so
 // these two words can never be mistaken for one.
 bool AnswerHelpOrVersion(int argc, char** argv) {
@@ -101,7 +118,8 @@ int RunProgram(int argc, char** argv) {
             splash::host::DeliverHeldSignals,
             [&disk](std::u16string_view path, std::u16string_view messages) {
                 return splash::host::DialogNoteAfterUpdate(path, messages, disk);
-            });
+            },
+            HoldWhileWorking(*platform));
     }
 #endif
     splash::WindowlessDialogWindow window;

@@ -1,0 +1,154 @@
+// The dialog on a real board holds it only while it works: another program
+// (splash-board info, say) can open the board while the dialog idles, and
+// finds it busy while an update runs or the file chooser is open.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "app/Resources.h"
+#include "app/SplashUpdateDialog.h"
+#include "board/BoardLocation.h"
+#include "board/BoardPlatform.h"
+#include "gui/QtDialogWindow.h"
+#include "gui/QtLogEditControl.h"
+#include "gui/TemplateDialog.h"
+
+namespace splash::gui::test {
+namespace {
+
+// 20 blocks of 64 sectors of 2048 bytes: the splash starts at block 16 and has 4 blocks of room.
+board::BoardConfig SmallBoard() {
+    board::BoardConfig config;
+    config.flash.blocks = 20;
+    return config;
+}
+
+constexpr std::uint64_t kRawBlockBytes = 64 * (2048 + 64);
+
+std::filesystem::path MakeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "splash-gui-board-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+class BoardHeldWhileWorkingTest : public ::testing::Test {
+protected:
+    BoardHeldWhileWorkingTest() {
+        board::CreateBoard(board_, SmallBoard(), false);
+        std::ofstream(board_ / "usbdisk" / "logo.bmp", std::ios::binary) << std::string(300, 'P');
+        ::setenv("SPLASH_BOARD_WAIT", "0", 1);
+        platform_ = board::BoardPlatform::Open(board_);
+        platform_->HoldOnlyWhileWorking();
+        window_.holdForWork = [this] { return platform_->Hold(); };
+        window_.fileChooser = [](const FileChooserRequest&, std::string&) { return IDCANCEL; };
+    }
+    ~BoardHeldWhileWorkingTest() override {
+        platform_.reset();
+        ::unsetenv("SPLASH_BOARD_WAIT");
+        std::filesystem::remove_all(dir_);
+    }
+
+    // What another program opening the board meets now.
+    std::string OtherProgram() const {
+        try {
+            board::BoardPlatform::Open(board_);
+        } catch (const board::BoardError& error) {
+            return error.what();
+        }
+        return "opened";
+    }
+
+    std::string FirstSectorOfTheSplash() const {
+        std::ifstream in(board_ / "nand.img", std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(16 * kRawBlockBytes));
+        std::string bytes(300, '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
+    }
+
+    // Runs the dialog with `steps` inside its modal loop, then closes it.
+    void Run(const std::function<void()>& steps) {
+        SplashUpdateDialog dialog(*platform_, window_);
+        QObject context;
+        QTimer::singleShot(0, &context, [this, &steps] {
+            steps();
+            if (window_.dialog() != nullptr && window_.dialog()->isVisible()) window_.dialog()->done(IDCANCEL);
+        });
+        dialog.DoModal();
+    }
+
+    void Click(int id) { QTest::mouseClick(qobject_cast<QPushButton*>(window_.Control(id)), Qt::LeftButton); }
+    void SetPath(const QString& path) { qobject_cast<QLineEdit*>(window_.Control(IDC_EDIT_PATH))->setText(path); }
+    QString Log() const { return qobject_cast<QPlainTextEdit*>(window_.Control(IDC_EDIT_LOG))->toPlainText(); }
+
+    std::filesystem::path dir_ = MakeTempDir();
+    std::filesystem::path board_ = dir_ / "board";
+    std::unique_ptr<board::BoardPlatform> platform_;
+    QtDialogWindow window_{(dir_ / "board" / "usbdisk").string()};
+    const std::string busy_ = "board " + board_.string() + " is busy: another program is using it";
+};
+
+// The dialog held the board for as long as it was open: splash-board could
+// not even look at it meanwhile.
+TEST_F(BoardHeldWhileWorkingTest, AnotherProgramOpensTheBoardWhileTheDialogIdles) {
+    Run([this] {
+        EXPECT_EQ(OtherProgram(), "opened");
+        // The start wrote the shell setting while the board was held.
+        std::ifstream registry(board_ / "registry.reg");
+        EXPECT_NE(std::string(std::istreambuf_iterator<char>(registry), {}).find("\"ShowExt\"=dword:00000001"),
+                  std::string::npos);
+
+        // While the update runs, the first line it logs finds the board busy.
+        std::string duringUpdate;
+        auto* log = qobject_cast<QPlainTextEdit*>(window_.Control(IDC_EDIT_LOG));
+        const QMetaObject::Connection watch = QObject::connect(log, &QPlainTextEdit::textChanged, [&] {
+            if (duringUpdate.empty()) duringUpdate = OtherProgram();
+        });
+        SetPath(QStringLiteral("\\usbdisk\\logo.bmp"));
+        Click(IDC_BUTTON_UPDATE);
+        QObject::disconnect(watch);
+        EXPECT_EQ(duringUpdate, busy_);
+        EXPECT_TRUE(Log().contains(QStringLiteral("Update is done, reset the system please.")));
+        EXPECT_EQ(OtherProgram(), "opened");
+
+        // And while the file chooser is open.
+        std::string whileChoosing;
+        window_.fileChooser = [&](const FileChooserRequest&, std::string&) {
+            whileChoosing = OtherProgram();
+            return IDCANCEL;
+        };
+        Click(IDC_BUTTON_BROWSE);
+        EXPECT_EQ(whileChoosing, busy_);
+        EXPECT_EQ(OtherProgram(), "opened");
+    });
+    EXPECT_EQ(FirstSectorOfTheSplash(), std::string(300, 'P'));
+}
+
+TEST_F(BoardHeldWhileWorkingTest, ABoardAnotherProgramHoldsIsSaidSoInTheLogAndNotWritten) {
+    Run([this] {
+        const auto other = board::BoardPlatform::Open(board_);
+        const QString before = Log();
+        SetPath(QStringLiteral("\\usbdisk\\logo.bmp"));
+        Click(IDC_BUTTON_UPDATE);
+        EXPECT_EQ(Log(), before + QString::fromStdString("[splash-update] " + busy_ + "\n"));
+        // Browse does not open the chooser either.
+        window_.fileChooser = [](const FileChooserRequest&, std::string&) {
+            ADD_FAILURE() << "the file chooser was opened";
+            return IDCANCEL;
+        };
+        Click(IDC_BUTTON_BROWSE);
+        EXPECT_TRUE(qobject_cast<QPushButton*>(window_.Control(IDC_BUTTON_UPDATE))->isEnabled());
+    });
+    EXPECT_EQ(FirstSectorOfTheSplash(), std::string(300, '\xFF'));
+}
+
+}  // namespace
+}  // namespace splash::gui::test
