@@ -173,29 +173,51 @@ INSTANTIATE_TEST_SUITE_P(
                                   "splash upadte failed!\n"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(HeadlessUpdate, RefusesAPictureLargerThanTheRoomAndWritesNothing) {
+// Pictures too large for the room left are refused before anything is read
+// or erased. Only their size matters, so they are sparse files.
+struct TooLarge {
+    const char* name;
+    std::vector<std::uint32_t> bad;
+    std::uint64_t size;
+    std::string sizeText;  // as the size line gives it
+    std::string scanLines;
+    std::string room;
+};
+
+void PrintTo(const TooLarge& c, std::ostream* out) { *out << c.name; }
+
+class TooLargePictures : public ::testing::TestWithParam<TooLarge> {};
+
+TEST_P(TooLargePictures, AreRefusedAndNothingIsWritten) {
+    const TooLarge& c = GetParam();
     TestBoard board;
-    board.MarkBad(40);
-    // Blocks 16 to 1023 less the bad one.
-    const std::uint64_t room = std::uint64_t{1024 - 16 - 1} * kBlock;
-    // Only the size matters: the picture is refused before it is read.
+    for (const std::uint32_t block : c.bad) board.MarkBad(block);
     board.PutFile("big.bmp", MakePicture(3000));
-    std::filesystem::resize_file(board.usbdisk() / "big.bmp", room + 1);
+    std::filesystem::resize_file(board.usbdisk() / "big.bmp", c.size);
     const std::uint64_t before = board.ImageDigest();
 
     const ProgramResult run = Update(board, {"\\usbdisk\\big.bmp"});
 
-    EXPECT_EQ(run.out, kKernelGeometry +
-                           "Nand_Init: block[40] was marked as bad block.\r\n"
-                           "Nand_Init: 1024 reserved blocks with 1 bad blocks.\r\n"
-                           "start to update splash...\n"
-                           "Nand_UpdateSplash: size of \\usbdisk\\big.bmp = 131989505 bytes\n"
-                           "Nand_UpdateSplash: size of \\usbdisk\\big.bmp = 131989505 bytes, but only "
-                           "131989504 bytes are left in the reserved region!\n"
+    const std::string sizeLine = "Nand_UpdateSplash: size of \\usbdisk\\big.bmp = " + c.sizeText + " bytes";
+    EXPECT_EQ(run.out, kKernelGeometry + c.scanLines + "start to update splash...\n" + sizeLine + "\n" + sizeLine +
+                           ", but only " + c.room + " bytes are left in the reserved region!\n"
                            "splash upadte failed!\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(board.ImageDigest(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HeadlessUpdate, TooLargePictures,
+    ::testing::Values(
+        // Blocks 16 to 1023 less the bad one, and one byte more.
+        TooLarge{"OneByteMoreThanTheRoom", {40}, std::uint64_t{1024 - 16 - 1} * kBlock + 1, "131989505",
+                 "Nand_Init: block[40] was marked as bad block.\r\n"
+                 "Nand_Init: 1024 reserved blocks with 1 bad blocks.\r\n",
+                 "131989504"},
+        // Its low 32 bits alone would read as 1000 bytes, which would fit.
+        TooLarge{"BeyondFourGibibytesInsteadOfWrappingItsSize", {}, (std::uint64_t{1} << 32) + 1000, "4294968296",
+                 "Nand_Init: 1024 reserved blocks with 0 bad blocks.\r\n", "132120576"}),
+    [](const ::testing::TestParamInfo<TooLarge>& info) { return std::string(info.param.name); });
 
 TEST(HeadlessUpdate, StepsOverAFactoryBadBlockInsideTheSplash) {
     TestBoard board;
@@ -433,24 +455,6 @@ TEST(HeadlessUpdate, ABusyBoardIsRefusedWhenWaitingIsOff) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("busy"), std::string::npos) << run.err;
-    EXPECT_EQ(board.ImageDigest(), before);
-}
-
-TEST(HeadlessUpdate, RefusesAPictureBeyondFourGibibytesInsteadOfWrappingItsSize) {
-    TestBoard board;
-    board.PutFile("huge.bmp", MakePicture(3000));
-    // Sparse: only the size is real. Its low 32 bits alone would read as 1000 bytes.
-    std::filesystem::resize_file(board.usbdisk() / "huge.bmp", (std::uint64_t{1} << 32) + 1000);
-    const std::uint64_t before = board.ImageDigest();
-
-    const ProgramResult run = Update(board, {"\\usbdisk\\huge.bmp"});
-
-    EXPECT_EQ(run.out, kOpenedFine +
-                           "Nand_UpdateSplash: size of \\usbdisk\\huge.bmp = 4294968296 bytes\n"
-                           "Nand_UpdateSplash: size of \\usbdisk\\huge.bmp = 4294968296 bytes, but only "
-                           "132120576 bytes are left in the reserved region!\n"
-                           "splash upadte failed!\n");
-    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(board.ImageDigest(), before);
 }
 
