@@ -431,6 +431,7 @@ TEST(HeadlessUpdate, ABoardThatIsNotThereIsAnError) {
 // Without a board the dialog would show the reason in a message box; on a
 // display that cannot be reached the program still ends with exit 2, not abort().
 TEST(HeadlessUpdate, NoBoardForTheDialogOnADisplayThatIsNotThereExitsTwo) {
+    if (!SPLASH_TEST_HAS_DIALOG) GTEST_SKIP() << "this build has no dialog";
     const ProgramResult run =
         RunProgram(SplashUpdateProgram(), {},
                    {{"SPLASH_BOARD", "/nonexistent/splash-board-dir"}, {"DISPLAY", ":1999"},
