@@ -3,6 +3,7 @@
 #   scripts/install-deps.sh demo         build and run the programs (scripts/demo.sh)
 #   scripts/install-deps.sh package      also build the Debian package
 #   scripts/install-deps.sh screenshot   also take the dialog's picture (scripts/screenshot.sh)
+#   scripts/install-deps.sh windows      the Windows cross build, its tests run under Wine
 #   scripts/install-deps.sh [test]       build, package and run every test (scripts/test.sh)
 # Several jobs may be named at once.
 set -euo pipefail
@@ -18,6 +19,13 @@ demo=(
 # The Debian package: dpkg-shlibdeps computes its Depends, file finds the programs in it.
 package=(dpkg-dev file)
 screenshot=(xvfb openbox xdotool x11-apps x11-utils netpbm)
+# The Windows build and its tests: mingw-w64 with POSIX threads (std::thread and std::mutex
+# need them), GoogleTest's sources to build it for Windows, and Wine to run the programs.
+# The 64-bit Wine alone runs 64-bit programs; `wine` is the command that starts it.
+windows=(
+  cmake make libutfcpp-dev googletest
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
+)
 test=(
   googletest libgtest-dev libbenchmark-dev
   # the board's CPU: the 32-bit ARM cross build, run under user-mode emulation
@@ -36,8 +44,9 @@ for job in "${jobs[@]}"; do
     demo) packages+=("${demo[@]}") ;;
     package) packages+=("${demo[@]}" "${package[@]}") ;;
     screenshot) packages+=("${demo[@]}" "${screenshot[@]}") ;;
-    test) packages+=("${demo[@]}" "${package[@]}" "${test[@]}") ;;
-    *) echo "usage: $0 [demo|package|screenshot|test]..." >&2; exit 2 ;;
+    windows) packages+=("${windows[@]}") ;;
+    test) packages+=("${demo[@]}" "${package[@]}" "${test[@]}" "${windows[@]}") ;;
+    *) echo "usage: $0 [demo|package|screenshot|windows|test]..." >&2; exit 2 ;;
   esac
 done
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test: the normal build,
-# the AddressSanitizer + UndefinedBehaviorSanitizer build, and the 32-bit ARM
-# build under emulation; then the end-to-end tests once more under valgrind,
-# and each fuzzer briefly from its committed corpus.
+# the AddressSanitizer + UndefinedBehaviorSanitizer build, the 32-bit ARM
+# build under emulation, and the Windows build under Wine; then the end-to-end
+# tests once more under valgrind, and each fuzzer briefly from its committed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +15,17 @@ for preset in default asan armhf; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== mingw build" >&2
+cmake --preset mingw
+# One Wine server for the build's test discovery and the tests, each of which starts
+# a program under Wine; stopped when the step ends, however it ends.
+build/mingw/wine.sh --start-server
+trap 'build/mingw/wine.sh --stop-server || true' EXIT
+cmake --build --preset mingw -j "$jobs"
+ctest --preset mingw -j "$jobs"
+build/mingw/wine.sh --stop-server
+trap - EXIT
 
 echo "== end-to-end tests with every program under valgrind memcheck" >&2
 SPLASH_TEST_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect" \
