@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/DialogWindow.h"
+#include "gui/DialogEntry.h"
 
 class QWidget;
 
@@ -25,8 +26,6 @@ struct FileChooserRequest {
 // Answers IDOK with the chosen file's host path, or IDCANCEL.
 using FileChooser = std::function<int(const FileChooserRequest&, std::string& hostPath)>;
 
-// Turns a chosen host file into the path the device knows it by.
-using DevicePathTranslator = std::function<std::u16string(const std::string& hostPath)>;
 
 // "shown|pattern|..." pairs as the host's name filters; patterns separated by
 // ';' become space-separated. The details stay out of sight, so a filter is

@@ -1,7 +1,6 @@
 #include "gui/RunInteractive.h"
 
 #include <QApplication>
-#include <cstdlib>
 
 #include "app/Resources.h"
 #include "app/SplashUpdateApp.h"
@@ -10,19 +9,6 @@
 #include "gui/QtDialogWindow.h"
 
 namespace splash::gui {
-
-namespace {
-
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-}  // namespace
-
-bool HasDisplay() {
-    return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
-}
 
 void DescribeApplication(QCoreApplication& application) {
     application.setApplicationName(QStringLiteral("splash-update"));

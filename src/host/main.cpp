@@ -15,12 +15,8 @@
 #include "board/WideText.h"
 #include "host/CommandLineHints.h"
 #include "host/ConsoleCopy.h"
+#include "host/DialogLoader.h"
 #include "host/TerminationSignals.h"
-
-#ifdef SPLASH_WITH_DIALOG
-#include "gui/RunInteractive.h"
-#include "gui/StartupError.h"
-#endif
 
 namespace {
 
@@ -38,22 +34,6 @@ std::u16string JoinedCommandLine(int argc, char** argv) {
 
 void Notice(const std::string& line) { std::cerr << "splash-update: " << line << '\n'; }
 
-#ifdef SPLASH_WITH_DIALOG
-// The dialog holds the board only while it works (starting, updating, the
-// file chooser open), so that splash-board can look at it while the dialog
-// idles. A hold refused is said on stderr too.
-splash::gui::WorkHold HoldWhileWorking(splash::board::BoardPlatform& platform) {
-    platform.HoldOnlyWhileWorking();
-    return [&platform] {
-        try {
-            return platform.Hold();
-        } catch (const splash::board::BoardError& error) {
-            Notice(error.what());
-            throw;
-        }
-    };
-}
-#endif
 
 // No picture path begins with a dash (every one begins with "\usbdisk\"), so
 // these two words can never be mistaken for one.
@@ -84,18 +64,14 @@ int RunProgram(int argc, char** argv) {
     const std::u16string commandLine = JoinedCommandLine(argc, argv);
     const bool headless = !commandLine.empty();
 
+    const splash::gui::DialogLibrary* dialog = nullptr;
     if (!headless) {
-#ifdef SPLASH_WITH_DIALOG
-        if (!splash::gui::HasDisplay()) {
-            std::cerr << "splash-update: the dialog needs a display (DISPLAY or WAYLAND_DISPLAY);\n"
-                         "splash-update: give the picture's path to run headless: splash-update '\\usbdisk\\logo.bmp'\n";
+        const std::string why = splash::host::WhyTheDialogCannotOpen();
+        if (!why.empty()) {
+            std::cerr << why;
             return kExitNoPlatform;
         }
-#else
-        std::cerr << "splash-update: this build has no dialog, only the headless mode;\n"
-                     "splash-update: give the picture's path: splash-update '\\usbdisk\\logo.bmp'\n";
-        return kExitNoPlatform;
-#endif
+        dialog = &splash::host::LoadDialog();
     }
 
     // The system's messages go to stdout through it, and stay there for the hint.
@@ -106,22 +82,7 @@ int RunProgram(int argc, char** argv) {
     platform->CallBeforeFlashChanges(splash::host::HoldTerminationSignals);
     platform->SetConsole(console.file());
 
-#ifdef SPLASH_WITH_DIALOG
-    if (!headless) {
-        const splash::board::UsbDisk& disk = platform->usbDisk();
-        // A file outside the USB disk keeps its host path, which the path rules then refuse.
-        return splash::gui::RunInteractive(
-            *platform, argc, argv, disk.directory().string(),
-            [&disk](const std::string& hostPath) {
-                return disk.DevicePathFor(hostPath).value_or(splash::board::Utf8ToUtf16(hostPath));
-            },
-            splash::host::DeliverHeldSignals,
-            [&disk](std::u16string_view path, std::u16string_view messages) {
-                return splash::host::DialogNoteAfterUpdate(path, messages, disk);
-            },
-            HoldWhileWorking(*platform));
-    }
-#endif
+    if (dialog != nullptr) return splash::host::RunDialog(*dialog, *platform, argc, argv, Notice);
     splash::WindowlessDialogWindow window;
     splash::SplashUpdateApp app(*platform, window);
     app.InitInstance();
@@ -138,14 +99,9 @@ int RunProgram(int argc, char** argv) {
 // would have shown, into a message box: started from a menu, nobody reads stderr.
 int StartFailed(int argc, char** argv, const std::string& reason) {
     std::cerr << "splash-update: " << reason << '\n';
-#ifdef SPLASH_WITH_DIALOG
-    if (JoinedCommandLine(argc, argv).empty() && splash::gui::HasDisplay()) {
-        splash::gui::ShowStartupError(argc, argv, reason, kExitNoPlatform);
+    if (JoinedCommandLine(argc, argv).empty()) {
+        splash::host::ShowStartupErrorInstead(argc, argv, reason, kExitNoPlatform);
     }
-#else
-    (void)argc;
-    (void)argv;
-#endif
     return kExitNoPlatform;
 }
 

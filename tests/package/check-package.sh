@@ -51,6 +51,9 @@ expected=(
   ./usr/share/man/man1/splash-update.1.gz
 )
 if $dialog; then
+  # The dialog's library, at the place beside bin/ that it has in the build tree.
+  dialog_library=$(cd "$build" && find lib -name libsplash-update-dialog.so)
+  expected+=("./usr/$dialog_library")
   expected+=(./usr/share/applications/splash-update.desktop)
   for size in 16 32 48 64 128 256; do
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/splash-update.png")

@@ -1,0 +1,30 @@
+// The dialog library's exported entry; the rest of the library stays hidden.
+#include "gui/DialogEntry.h"
+
+#include "gui/RunInteractive.h"
+#include "gui/StartupError.h"
+
+namespace {
+
+int Run(const splash::gui::DialogRequest& request) {
+    return splash::gui::RunInteractive(
+        *request.os, request.argc, request.argv, request.usbDiskDir, *request.toDevicePath,
+        request.afterUpdate,
+        request.noteAfterUpdate != nullptr ? *request.noteAfterUpdate : splash::gui::AfterUpdateNote{},
+        request.holdForWork != nullptr ? *request.holdForWork : splash::gui::WorkHold{});
+}
+
+void ShowStartupError(int argc, char** argv, const char* reason, int exitCodeWithoutDisplay) {
+    splash::gui::ShowStartupError(argc, argv, reason, exitCodeWithoutDisplay);
+}
+
+constexpr splash::gui::DialogLibrary kLibrary{Run, ShowStartupError};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const splash::gui::DialogLibrary* SPLASH_DIALOG_ENTRY() {
+    return &kLibrary;
+}
+
+// The program finds the entry by this type.
+static_assert(std::is_same_v<decltype(&SPLASH_DIALOG_ENTRY), splash::gui::DialogEntry>);

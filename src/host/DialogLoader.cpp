@@ -1,0 +1,78 @@
+#include "host/DialogLoader.h"
+
+#include <dlfcn.h>
+
+#include <stdexcept>
+
+#include "board/BoardError.h"
+#include "board/BoardPlatform.h"
+#include "board/WideText.h"
+#include "host/CommandLineHints.h"
+#include "host/TerminationSignals.h"
+
+namespace splash::host {
+
+std::string WhyTheDialogCannotOpen() {
+#ifdef SPLASH_DIALOG_LIBRARY
+    if (gui::HasDisplay()) return {};
+    return "splash-update: the dialog needs a display (DISPLAY or WAYLAND_DISPLAY);\n"
+           "splash-update: give the picture's path to run headless: splash-update '\\usbdisk\\logo.bmp'\n";
+#else
+    return "splash-update: this build has no dialog, only the headless mode;\n"
+           "splash-update: give the picture's path: splash-update '\\usbdisk\\logo.bmp'\n";
+#endif
+}
+
+const gui::DialogLibrary& LoadDialog() {
+#ifdef SPLASH_DIALOG_LIBRARY
+    // A bare name: the loader looks in the program's RUNPATH, the library's
+    // directory beside bin/ both in the build tree and where it is installed.
+    void* library = ::dlopen(SPLASH_DIALOG_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) throw std::runtime_error(std::string("the dialog cannot open: ") + ::dlerror());
+    void* entry = ::dlsym(library, gui::kDialogEntryName);
+    if (entry == nullptr) {
+        throw std::runtime_error(std::string("the dialog cannot open: ") + SPLASH_DIALOG_LIBRARY +
+                                 " is not this program's (" + ::dlerror() + ")");
+    }
+    // The library is never unloaded: the toolkit keeps state until exit.
+    return *reinterpret_cast<gui::DialogEntry>(entry)();
+#else
+    throw std::runtime_error("this build has no dialog");
+#endif
+}
+
+int RunDialog(const gui::DialogLibrary& dialog, board::BoardPlatform& board, int argc, char** argv,
+              const std::function<void(const std::string&)>& notice) {
+    const board::UsbDisk& disk = board.usbDisk();
+    const std::string usbDiskDir = disk.directory().string();
+    // A file outside the USB disk keeps its host path, which the path rules then refuse.
+    const gui::DevicePathTranslator toDevicePath = [&disk](const std::string& hostPath) {
+        return disk.DevicePathFor(hostPath).value_or(board::Utf8ToUtf16(hostPath));
+    };
+    const gui::AfterUpdateNote noteAfterUpdate = [&disk](std::u16string_view path, std::u16string_view messages) {
+        return DialogNoteAfterUpdate(path, messages, disk);
+    };
+    board.HoldOnlyWhileWorking();
+    const gui::WorkHold holdForWork = [&board, &notice] {
+        try {
+            return board.Hold();
+        } catch (const board::BoardError& error) {
+            notice(error.what());
+            throw;
+        }
+    };
+    // A signal held since an update's first erase ends the program once that update has said how it ended.
+    return dialog.run({&board, argc, argv, usbDiskDir.c_str(), &toDevicePath, DeliverHeldSignals, &noteAfterUpdate,
+                       &holdForWork});
+}
+
+void ShowStartupErrorInstead(int argc, char** argv, const std::string& reason, int exitCodeWithoutDisplay) {
+    if (!WhyTheDialogCannotOpen().empty()) return;
+    try {
+        LoadDialog().showStartupError(argc, argv, reason.c_str(), exitCodeWithoutDisplay);
+    } catch (const std::runtime_error&) {
+        // Without its library the dialog has no box to show either; stderr has said it.
+    }
+}
+
+}  // namespace splash::host

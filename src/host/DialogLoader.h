@@ -1,0 +1,40 @@
+// Opening the dialog. The window toolkit lives in a library of its own that is
+// loaded only here, when the dialog is about to open, so that a headless run
+// maps none of it and works where the library is not installed at all.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "gui/DialogEntry.h"
+
+namespace splash::board {
+class BoardPlatform;
+}
+
+namespace splash::host {
+
+// Why the dialog cannot open here, as lines for stderr that say how to run
+// headless instead; empty when it can (the build has the dialog, and there is
+// a display: gui::HasDisplay()).
+std::string WhyTheDialogCannotOpen();
+
+// Loads the dialog's library and answers what it offers. Throws
+// std::runtime_error naming the library and the loader's reason when it is
+// missing or is not one of this build. The library stays loaded until the
+// program ends.
+const gui::DialogLibrary& LoadDialog();
+
+// Runs the loaded dialog on the board until it is closed; answers the
+// program's exit code. The dialog holds the board only while it works
+// (starting, updating, the file chooser open), so that splash-board can look
+// at it while the dialog idles; a hold refused is told to `notice` too.
+int RunDialog(const gui::DialogLibrary& dialog, board::BoardPlatform& board, int argc, char** argv,
+              const std::function<void(const std::string&)>& notice);
+
+// Where the dialog would have appeared, a message box with the error that
+// ended the program before it: started from a menu, nobody reads stderr.
+// Nothing when the dialog cannot open here at all.
+void ShowStartupErrorInstead(int argc, char** argv, const std::string& reason, int exitCodeWithoutDisplay);
+
+}  // namespace splash::host
