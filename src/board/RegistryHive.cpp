@@ -107,7 +107,8 @@ RegistryHive RegistryHive::Load(const std::filesystem::path& file) {
         hive.preamble_ = {"REGEDIT4\n", "\n"};
         return hive;
     }
-    hive.Parse(ReadTextFile(file));
+    hive.onDisk_ = ReadTextFile(file);
+    hive.Parse(*hive.onDisk_);
     return hive;
 }
 
@@ -237,6 +238,11 @@ std::string RegistryHive::Text() const {
     return text;
 }
 
-void RegistryHive::Save() const { WriteFileAtomically(path_, Text()); }
+void RegistryHive::Save() {
+    std::string text = Text();
+    if (text == onDisk_) return;
+    WriteFileAtomically(path_, text);
+    onDisk_ = std::move(text);
+}
 
 }  // namespace splash::board

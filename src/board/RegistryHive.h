@@ -46,8 +46,10 @@ public:
     // The whole file as it would be written.
     std::string Text() const;
     // Replaces the file atomically (a temporary in the same directory,
-    // synced, then renamed). Throws BoardError when it cannot.
-    void Save() const;
+    // synced, then renamed), unless it already holds exactly Text(): a value
+    // set to what it was leaves the file, its inode and the disk alone.
+    // Throws BoardError when it cannot.
+    void Save();
 
 private:
     struct Section {
@@ -62,6 +64,8 @@ private:
     std::string Terminated(std::string line) const;
 
     std::filesystem::path path_;
+    // The file's text as last loaded or saved; none while there is no file.
+    std::optional<std::string> onDisk_;
     std::string lineEnding_ = "\n";
     std::vector<std::string> preamble_;  // the lines before the first section
     std::vector<Section> sections_;

@@ -6,7 +6,9 @@
 namespace splash::board {
 
 SimulatedNand::SimulatedNand(NandImage image, FaultConfig faults)
-    : image_(std::move(image)), faults_(std::move(faults)) {}
+    : image_(std::move(image)),
+      faults_(std::move(faults)),
+      spare_(image_.geometry().spare_bytes) {}
 
 bool SimulatedNand::Listed(const std::vector<std::uint32_t>& list, std::uint32_t block) const {
     return std::find(list.begin(), list.end(), block) != list.end();
@@ -21,10 +23,9 @@ FlashInfo SimulatedNand::GetInfo() const {
 
 std::optional<std::uint32_t> SimulatedNand::BlockStatus(std::uint32_t block) const {
     if (block >= geometry().blocks || Listed(faults_.status_fail, block)) return std::nullopt;
-    std::vector<std::uint8_t> spare(geometry().spare_bytes);
-    if (!image_.ReadSpare(block, 0, spare)) return std::nullopt;
-    if (spare[kSpareBadBlockOffset] != 0xFF) return BLOCK_STATUS_BAD;
-    const std::uint8_t flags = spare[kSpareOemReservedOffset];
+    if (!image_.ReadSpare(block, 0, spare_)) return std::nullopt;
+    if (spare_[kSpareBadBlockOffset] != 0xFF) return BLOCK_STATUS_BAD;
+    const std::uint8_t flags = spare_[kSpareOemReservedOffset];
     std::uint32_t status = 0;
     if ((flags & OEM_FLAG_READONLY) == 0) status |= 4;
     if ((flags & OEM_FLAG_RESERVED) == 0) status |= 8;
@@ -33,8 +34,21 @@ std::optional<std::uint32_t> SimulatedNand::BlockStatus(std::uint32_t block) con
 
 bool SimulatedNand::EraseBlock(std::uint32_t block) {
     if (block >= geometry().blocks || Listed(faults_.erase_fail, block)) return false;
-    const std::vector<std::uint8_t> erased(static_cast<std::size_t>(geometry().RawBlockBytes()), 0xFF);
-    return image_.WriteBlock(block, erased);
+    block_.assign(static_cast<std::size_t>(geometry().RawBlockBytes()), 0xFF);
+    // A write that fails part-way leaves the block unknown.
+    erased_.erase(block);
+    if (!image_.WriteBlock(block, block_)) return false;
+    erased_.insert(block);
+    return true;
+}
+
+bool SimulatedNand::LoadBlock(std::uint32_t block) {
+    block_.resize(static_cast<std::size_t>(geometry().RawBlockBytes()));
+    if (erased_.count(block) != 0) {
+        std::fill(block_.begin(), block_.end(), std::uint8_t{0xFF});
+        return true;
+    }
+    return image_.ReadBlock(block, block_);
 }
 
 bool SimulatedNand::WriteSectors(std::uint32_t firstSector, std::uint32_t count,
@@ -54,16 +68,15 @@ bool SimulatedNand::WriteSectors(std::uint32_t firstSector, std::uint32_t count,
         if (Listed(faults_.write_fail, block)) return false;
     }
 
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(g.RawBlockBytes()));
     std::uint64_t sector = firstSector;
     for (std::uint32_t block = firstBlock; block <= lastBlock; ++block) {
-        if (!image_.ReadBlock(block, raw)) return false;
+        if (!LoadBlock(block)) return false;
         const std::uint64_t blockStart = std::uint64_t{block} * g.sectors_per_block;
         const std::uint64_t blockEnd = std::min(blockStart + g.sectors_per_block, end);
         for (; sector < blockEnd; ++sector) {
             const std::uint64_t index = sector - firstSector;  // within the request
             std::uint8_t* rawSector =
-                raw.data() + static_cast<std::size_t>((sector - blockStart) * g.RawSectorBytes());
+                block_.data() + static_cast<std::size_t>((sector - blockStart) * g.RawSectorBytes());
             // Programming can only clear bits; an erase is the one way back to 1.
             if (!data.empty()) {
                 const std::uint8_t* from = data.data() + static_cast<std::size_t>(index * g.sector_bytes);
@@ -74,19 +87,20 @@ bool SimulatedNand::WriteSectors(std::uint32_t firstSector, std::uint32_t count,
             std::uint8_t* spare = rawSector + g.sector_bytes;
             for (std::size_t i = 0; i < kSpareSectorInfoBytes; ++i) spare[i] &= info[i];
         }
-        if (!image_.WriteBlock(block, raw)) return false;
+        erased_.erase(block);
+        if (!image_.WriteBlock(block, block_)) return false;
     }
     return true;
 }
 
 std::optional<std::vector<std::uint8_t>> SimulatedNand::ReadBlockData(std::uint32_t block) const {
     const FlashGeometry& g = geometry();
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(g.RawBlockBytes()));
-    if (!image_.ReadBlock(block, raw)) return std::nullopt;
+    readBlock_.resize(static_cast<std::size_t>(g.RawBlockBytes()));
+    if (!image_.ReadBlock(block, readBlock_)) return std::nullopt;
     std::vector<std::uint8_t> data;
     data.reserve(g.DataBlockBytes());
     for (std::uint32_t sector = 0; sector < g.sectors_per_block; ++sector) {
-        const auto start = raw.begin() + static_cast<std::ptrdiff_t>(sector * g.RawSectorBytes());
+        const auto start = readBlock_.begin() + static_cast<std::ptrdiff_t>(sector * g.RawSectorBytes());
         data.insert(data.end(), start, start + g.sector_bytes);
     }
     return data;
@@ -94,10 +108,9 @@ std::optional<std::vector<std::uint8_t>> SimulatedNand::ReadBlockData(std::uint3
 
 std::optional<SectorInfo> SimulatedNand::ReadSectorInfo(std::uint32_t block,
                                                         std::uint32_t sector) const {
-    std::vector<std::uint8_t> spare(geometry().spare_bytes);
-    if (!image_.ReadSpare(block, sector, spare)) return std::nullopt;
+    if (!image_.ReadSpare(block, sector, spare_)) return std::nullopt;
     SectorInfo info{};
-    std::memcpy(&info, spare.data(), sizeof info);
+    std::memcpy(&info, spare_.data(), sizeof info);
     return info;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -24,7 +25,8 @@ public:
     SimulatedNand(NandImage image, FaultConfig faults);
 
     const FlashGeometry& geometry() const { return image_.geometry(); }
-    NandImage& image() { return image_; }
+    // Read-only: every change to the flash goes through this class, which
+    // knows the blocks it has erased.
     const NandImage& image() const { return image_; }
 
     // {flash_type, blocks, sector_bytes * sectors_per_block, sectors_per_block, sector_bytes}.
@@ -58,9 +60,22 @@ public:
 
 private:
     bool Listed(const std::vector<std::uint32_t>& list, std::uint32_t block) const;
+    // The raw block as it stands, into block_: from the image, or, for a block
+    // erased here and not programmed since, 0xFF without reading it back.
+    bool LoadBlock(std::uint32_t block);
 
     NandImage image_;
     FaultConfig faults_;
+    // Blocks whose every byte is 0xFF because this object erased them, and
+    // which nothing has programmed since. The board's lock keeps every other
+    // writer away from the image while it is open.
+    std::set<std::uint32_t> erased_;
+    // Raw blocks kept for the next request: an update moves a whole block per
+    // erase and per write, and a fresh buffer of that size (mapped and unmapped
+    // by the allocator each time) costs more than the copying itself.
+    std::vector<std::uint8_t> block_;
+    mutable std::vector<std::uint8_t> readBlock_;
+    mutable std::vector<std::uint8_t> spare_;
 };
 
 }  // namespace splash::board

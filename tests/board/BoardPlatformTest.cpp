@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -390,6 +391,39 @@ TEST_F(BoardPlatformTest, TheShellSettingLandsInRegistryReg) {
     }
     EXPECT_EQ(ReadText(file), kShowExtFile);
     EXPECT_FALSE(std::filesystem::exists(board_ / "registry.reg.tmp"));
+}
+
+// Which file a path names, and when it last changed.
+std::pair<ino_t, std::int64_t> FileIdentity(const std::filesystem::path& file) {
+    struct stat status {};
+    EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
+    return {status.st_ino, std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+TEST_F(BoardPlatformTest, ASettingThatHoldsAlreadyLeavesRegistryRegAlone) {
+    const std::filesystem::path file = board_ / "registry.reg";
+    {
+        const auto platform = Open();
+        WriteShowExt(*platform);
+    }
+    const auto written = FileIdentity(file);
+    // Every start sets the value again through the registry; the file stays the one written.
+    for (int run = 0; run < 2; ++run) {
+        const auto platform = Open();
+        WriteShowExt(*platform);
+    }
+    EXPECT_EQ(FileIdentity(file), written);
+    EXPECT_EQ(ReadText(file), kShowExtFile);
+
+    // A value that differs is written as before: the file is replaced.
+    WriteText(file, std::string(kShowExtFile).replace(std::string(kShowExtFile).find("00000001"), 8, "00000000"));
+    const auto handEdited = FileIdentity(file);
+    {
+        const auto platform = Open();
+        WriteShowExt(*platform);
+    }
+    EXPECT_NE(FileIdentity(file).first, handEdited.first);
+    EXPECT_EQ(ReadText(file), kShowExtFile);
 }
 
 TEST_F(BoardPlatformTest, RegistryChangesAreWrittenWhenTheKeyCloses) {

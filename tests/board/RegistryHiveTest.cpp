@@ -187,5 +187,30 @@ TEST_F(RegistryHiveTest, SaveReplacesTheFileRatherThanRewritingIt) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "registry.reg.tmp"));
 }
 
+TEST_F(RegistryHiveTest, SaveLeavesAFileThatHoldsTheTextAlready) {
+    WriteText(file_, "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"X\"=dword:00000003\n");
+    const std::uint64_t before = Inode();
+    RegistryHive hive = RegistryHive::Load(file_);
+    EXPECT_FALSE(hive.CreateKey("A"));
+    hive.SetDword("a", "X", 3);  // the same value, in the same case
+    hive.Save();
+    EXPECT_EQ(Inode(), before);
+
+    hive.SetDword("A", "X", 4);
+    hive.Save();
+    const std::uint64_t changed = Inode();
+    EXPECT_NE(changed, before);
+    EXPECT_EQ(ReadText(file_), "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"X\"=dword:00000004\n");
+    // Saved once, the new text is what the file holds.
+    hive.Save();
+    EXPECT_EQ(Inode(), changed);
+}
+
+TEST_F(RegistryHiveTest, AMissingFileIsWrittenEvenWhenNothingWasSet) {
+    RegistryHive hive = RegistryHive::Load(file_);
+    hive.Save();
+    EXPECT_EQ(ReadText(file_), "REGEDIT4\n\n");
+}
+
 }  // namespace
 }  // namespace splash::board

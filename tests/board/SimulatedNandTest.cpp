@@ -196,6 +196,50 @@ TEST_F(SimulatedNandTest, SectorsOutOfRangeOrMismatchedBuffersChangeNothing) {
     EXPECT_TRUE(nand_->WriteSectors(total - 1, 1, {}, std::vector<std::uint8_t>(8, 0)));
 }
 
+// The flash remembers the blocks it erased so as not to read them back; a
+// sequence of erases, refused erases and writes over blocks that start out
+// holding other bytes must still leave exactly what erasing and AND-ing
+// programming would, checked against a model of the image after every step.
+TEST_F(SimulatedNandTest, ErasesAndWritesInAnyOrderLeaveWhatTheFlashWould) {
+    WriteBytes(file_, 0, Pattern(kSmallImageBytes, 0x5A, 7));
+    Reopen({{4}, {}, {}});
+    std::vector<std::uint8_t> model = Image();
+
+    const auto erase = [&](std::uint32_t block, bool served) {
+        ASSERT_EQ(nand_->EraseBlock(block), served) << "erase " << block;
+        if (served) {
+            std::fill_n(model.begin() + static_cast<std::ptrdiff_t>(RawOffset(block, 0)), kRawBlock, 0xFF);
+        }
+        ASSERT_EQ(Image(), model) << "after erasing " << block;
+    };
+    const auto write = [&](std::uint32_t firstSector, std::uint32_t count, std::uint8_t seed) {
+        const std::vector<std::uint8_t> data = Pattern(count * kSectorBytes, seed, 3);
+        const std::vector<std::uint8_t> info = Pattern(count * 8, seed, 5);
+        ASSERT_TRUE(nand_->WriteSectors(firstSector, count, data, info));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t sector = firstSector + i;
+            const std::uint64_t at = RawOffset(sector / kSectorsPerBlock, sector % kSectorsPerBlock);
+            for (std::size_t b = 0; b < kSectorBytes; ++b) model[at + b] &= data[i * kSectorBytes + b];
+            for (std::size_t b = 0; b < 8; ++b) model[at + kSectorBytes + b] &= info[i * 8 + b];
+        }
+        ASSERT_EQ(Image(), model) << "after writing " << count << " sectors from " << firstSector;
+    };
+
+    erase(1, true);
+    erase(2, true);
+    write(1 * kSectorsPerBlock, 1, 0x11);      // into the erased block 1
+    write(1 * kSectorsPerBlock, 2, 0x22);      // block 1 again: over what was just written
+    write(2 * kSectorsPerBlock + 3, 2, 0x33);  // the end of erased block 2 and the start of block 3
+    write(2 * kSectorsPerBlock, 1, 0x44);      // block 2 again, after its first write
+    erase(4, false);                           // refused: block 4 keeps its bytes
+    write(4 * kSectorsPerBlock, kSectorsPerBlock, 0x55);
+    erase(1, true);                            // written, then erased once more
+    write(1 * kSectorsPerBlock, kSectorsPerBlock, 0x66);
+    erase(2, true);
+    erase(2, true);                            // twice in a row
+    write(2 * kSectorsPerBlock + 1, 1, 0x77);
+}
+
 TEST_F(SimulatedNandTest, SectorInfoReadsBackAsTheRecord) {
     PutSpare(6, 2, {0x01, 0x02, 0x03, 0x04, 0xFC, 0x00, 0x34, 0x12});
     const std::optional<SectorInfo> info = nand_->ReadSectorInfo(6, 2);
