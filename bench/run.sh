@@ -1,36 +1,90 @@
 #!/usr/bin/env bash
-# Speed and memory of the main job, measured on boards in a temporary directory:
-#  1. creating the default board;
-#  2. a headless update of a 1920x1080 8-bit picture on the default board, against
-#     dd writing the same bytes into the image at the splash offset plus the 100 ms
-#     settle that every update waits;
-#  3. the peak memory of that update on the default board and on one of 8192 blocks.
-# Needs a build (cmake --preset default && cmake --build --preset default) and hyperfine.
+# Speed and memory of the main job, side by side with its floor.
+#
+# For a 256 MiB and a 4 GiB flash (2048 and 32768 blocks of 64 x 2048 bytes,
+# 64 spare) and for a 2 MiB and the largest picture that fits (1,008 blocks),
+# a headless update and splash-floor (bench/splash-floor.c: the same erases and
+# writes into the image, synchronous as the board's, then the 100 ms wait, and
+# nothing else) run in turn, pair by pair, each on a board of its own; then
+# the two images must be byte for byte the same. Printed: the median wall time
+# of each, the median of the pairs' ratios, and each one's peak memory; then
+# what `splash-board info` costs on each flash.
+#
+#   bench/run.sh                 needs a build: cmake --preset default && cmake --build --preset default
+#   RUNS=N bench/run.sh          pairs per case (default 11)
+#   BIN=DIR bench/run.sh         other binaries (default build/bin)
+#   FLASHES="2048" bench/run.sh  only some flash sizes, in blocks
+#   TMPDIR=DIR bench/run.sh      where the boards go (a 4 GiB flash needs 9 GB there)
+#
+# The update's messages go to a file, as the floor prints none. No tool
+# beyond bash, coreutils and GNU time (/usr/bin/time) is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=${BIN:-build/bin}
-runs=${RUNS:-10}
+bin=$(realpath "${BIN:-build/bin}")
+runs=${RUNS:-11}
+flashes=${FLASHES:-"2048 32768"}
+for program in splash-update splash-board splash-floor; do
+  [ -x "$bin/$program" ] || { echo "bench/run.sh: no $bin/$program; build first" >&2; exit 2; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "== creating the default board (2048 blocks of 64 x 2048 bytes, 64 spare)"
-/usr/bin/time -f "wall %e s, peak %M KiB" "$bin/splash-board" create "$work/default" >/dev/null
-"$bin/splash-board" create "$work/large" --blocks 8192 >/dev/null
+# The default geometry; the splash starts at 2 MiB, block 16 of the reserved 1024.
+sectors=64 sector_bytes=2048 spare_bytes=64 start=16
 
-for board in default large; do
-  "$bin/splash-board" sample "$work/$board/usbdisk/logo.bmp" --size 1920x1080 >/dev/null
-done
-picture=$work/default/usbdisk/logo.bmp
-echo "picture: $(stat -c %s "$picture") bytes"
+"$bin/splash-board" sample "$work/2mib.bmp" --size 1920x1080 >/dev/null
+# 16384 x 8063 bytes of pixels: 132,105,270 bytes in all, the 1,008 blocks from
+# the start to the end of the reserved region, the last of them not quite full.
+"$bin/splash-board" sample "$work/largest.bmp" --size 16384x8063 >/dev/null
 
-raw_block=$((64 * (2048 + 64)))
-echo "== update against dd at the splash offset + 100 ms"
-hyperfine --warmup 2 --runs "$runs" -N \
-  --command-name splash-update "env SPLASH_BOARD=$work/default $bin/splash-update '\\usbdisk\\logo.bmp'" \
-  --command-name "dd + settle" "sh -c 'dd if=$picture of=$work/default/nand.img bs=$raw_block seek=16 conv=notrunc status=none && sleep 0.1'"
+now_us() { local t=$EPOCHREALTIME; echo "${t/./}"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+peak_kib() { /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1; cat "$work/peak"; }
 
-echo "== peak memory of one update"
-for board in default large; do
-  SPLASH_BOARD=$work/$board /usr/bin/time -f "$board board: wall %e s, peak %M KiB" \
-    "$bin/splash-update" '\usbdisk\logo.bmp' >/dev/null
+update() {  # BOARD PICTURE
+  SPLASH_BOARD=$1 "$bin/splash-update" "\\usbdisk\\$2" >"$work/out"
+  tail -n 1 "$work/out" | grep -q '^Update is done, reset the system please\.$' ||
+    { echo "bench/run.sh: the update failed:" >&2; cat "$work/out" >&2; exit 1; }
+}
+floor() {  # BOARD PICTURE
+  "$bin/splash-floor" "$1/nand.img" "$1/usbdisk/$2" "$start" "$sectors" "$sector_bytes" "$spare_bytes"
+}
+
+printf '%-7s %-8s %12s %12s %14s %12s %12s\n' flash picture "update s" "floor s" "update/floor" "update peak" "floor peak"
+for blocks in $flashes; do
+  mib=$((blocks * sectors * sector_bytes / 1024 / 1024))
+  for board in update floor; do
+    rm -rf "${work:?}/$board"
+    "$bin/splash-board" create "$work/$board" --blocks "$blocks" >/dev/null
+    cp "$work/2mib.bmp" "$work/largest.bmp" "$work/$board/usbdisk/"
+  done
+  for picture in 2mib.bmp largest.bmp; do
+    # Once each first: the registry file is written, the pages are in memory.
+    update "$work/update" "$picture"
+    floor "$work/floor" "$picture"
+    : >"$work/ratios"; : >"$work/a"; : >"$work/b"
+    for ((i = 0; i < runs; i++)); do
+      t0=$(now_us); update "$work/update" "$picture"; t1=$(now_us)
+      floor "$work/floor" "$picture"; t2=$(now_us)
+      echo $((t1 - t0)) >>"$work/a"; echo $((t2 - t1)) >>"$work/b"
+      awk -v a=$((t1 - t0)) -v b=$((t2 - t1)) 'BEGIN { print a / b }' >>"$work/ratios"
+    done
+    cmp -s "$work/update/nand.img" "$work/floor/nand.img" ||
+      { echo "bench/run.sh: the floor's image differs from the update's" >&2; exit 1; }
+    printf '%-7s %-8s %12.4f %12.4f %14.3f %8s KiB %8s KiB\n' "${mib}M" "${picture%.bmp}" \
+      "$(median <"$work/a" | awk '{ print $1 / 1e6 }')" "$(median <"$work/b" | awk '{ print $1 / 1e6 }')" \
+      "$(median <"$work/ratios")" \
+      "$(SPLASH_BOARD=$work/update peak_kib "$bin/splash-update" "\\usbdisk\\$picture")" \
+      "$(peak_kib "$bin/splash-floor" "$work/floor/nand.img" "$work/floor/usbdisk/$picture" \
+           "$start" "$sectors" "$sector_bytes" "$spare_bytes")"
+  done
+  : >"$work/info"
+  for ((i = 0; i < runs; i++)); do
+    t0=$(now_us); "$bin/splash-board" --board "$work/update" info >/dev/null; t1=$(now_us)
+    echo $((t1 - t0)) >>"$work/info"
+  done
+  printf '%-7s splash-board info: %.4f s, peak %s KiB\n' "${mib}M" \
+    "$(median <"$work/info" | awk '{ print $1 / 1e6 }')" \
+    "$(peak_kib "$bin/splash-board" --board "$work/update" info)"
+  rm -rf "${work:?}/update" "${work:?}/floor"
 done

@@ -34,21 +34,12 @@ std::optional<std::uint32_t> SimulatedNand::BlockStatus(std::uint32_t block) con
 
 bool SimulatedNand::EraseBlock(std::uint32_t block) {
     if (block >= geometry().blocks || Listed(faults_.erase_fail, block)) return false;
-    block_.assign(static_cast<std::size_t>(geometry().RawBlockBytes()), 0xFF);
+    if (erasedBlock_.empty()) erasedBlock_.assign(static_cast<std::size_t>(geometry().RawBlockBytes()), 0xFF);
     // A write that fails part-way leaves the block unknown.
     erased_.erase(block);
-    if (!image_.WriteBlock(block, block_)) return false;
+    if (!image_.WriteBlock(block, erasedBlock_)) return false;
     erased_.insert(block);
     return true;
-}
-
-bool SimulatedNand::LoadBlock(std::uint32_t block) {
-    block_.resize(static_cast<std::size_t>(geometry().RawBlockBytes()));
-    if (erased_.count(block) != 0) {
-        std::fill(block_.begin(), block_.end(), std::uint8_t{0xFF});
-        return true;
-    }
-    return image_.ReadBlock(block, block_);
 }
 
 bool SimulatedNand::WriteSectors(std::uint32_t firstSector, std::uint32_t count,
@@ -68,23 +59,44 @@ bool SimulatedNand::WriteSectors(std::uint32_t firstSector, std::uint32_t count,
         if (Listed(faults_.write_fail, block)) return false;
     }
 
+    const std::size_t rawSectorBytes = static_cast<std::size_t>(g.RawSectorBytes());
+    block_.resize(static_cast<std::size_t>(g.RawBlockBytes()));
     std::uint64_t sector = firstSector;
     for (std::uint32_t block = firstBlock; block <= lastBlock; ++block) {
-        if (!LoadBlock(block)) return false;
         const std::uint64_t blockStart = std::uint64_t{block} * g.sectors_per_block;
         const std::uint64_t blockEnd = std::min(blockStart + g.sectors_per_block, end);
+        // Programming erased flash leaves exactly the bits written (1 AND x is x), so a block
+        // erased here is not read back: it is 0xFF wherever this request puts nothing.
+        const bool erased = erased_.count(block) != 0;
+        if (erased) {
+            std::fill(block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>((sector - blockStart) * rawSectorBytes),
+                      std::uint8_t{0xFF});
+            std::fill(block_.begin() + static_cast<std::ptrdiff_t>((blockEnd - blockStart) * rawSectorBytes),
+                      block_.end(), std::uint8_t{0xFF});
+        } else if (!image_.ReadBlock(block, block_)) {
+            return false;
+        }
         for (; sector < blockEnd; ++sector) {
             const std::uint64_t index = sector - firstSector;  // within the request
-            std::uint8_t* rawSector =
-                block_.data() + static_cast<std::size_t>((sector - blockStart) * g.RawSectorBytes());
+            std::uint8_t* rawSector = block_.data() + static_cast<std::size_t>(sector - blockStart) * rawSectorBytes;
+            std::uint8_t* spare = rawSector + g.sector_bytes;
+            const std::uint8_t* from =
+                data.empty() ? nullptr : data.data() + static_cast<std::size_t>(index * g.sector_bytes);
+            const std::uint8_t* info = sectorInfo.data() + static_cast<std::size_t>(index * kSpareSectorInfoBytes);
+            if (erased) {
+                if (from != nullptr) {
+                    std::memcpy(rawSector, from, g.sector_bytes);
+                } else {
+                    std::memset(rawSector, 0xFF, g.sector_bytes);
+                }
+                std::memcpy(spare, info, kSpareSectorInfoBytes);
+                std::memset(spare + kSpareSectorInfoBytes, 0xFF, g.spare_bytes - kSpareSectorInfoBytes);
+                continue;
+            }
             // Programming can only clear bits; an erase is the one way back to 1.
-            if (!data.empty()) {
-                const std::uint8_t* from = data.data() + static_cast<std::size_t>(index * g.sector_bytes);
+            if (from != nullptr) {
                 for (std::size_t i = 0; i < g.sector_bytes; ++i) rawSector[i] &= from[i];
             }
-            const std::uint8_t* info =
-                sectorInfo.data() + static_cast<std::size_t>(index * kSpareSectorInfoBytes);
-            std::uint8_t* spare = rawSector + g.sector_bytes;
             for (std::size_t i = 0; i < kSpareSectorInfoBytes; ++i) spare[i] &= info[i];
         }
         erased_.erase(block);

@@ -60,9 +60,6 @@ public:
 
 private:
     bool Listed(const std::vector<std::uint32_t>& list, std::uint32_t block) const;
-    // The raw block as it stands, into block_: from the image, or, for a block
-    // erased here and not programmed since, 0xFF without reading it back.
-    bool LoadBlock(std::uint32_t block);
 
     NandImage image_;
     FaultConfig faults_;
@@ -73,7 +70,8 @@ private:
     // Raw blocks kept for the next request: an update moves a whole block per
     // erase and per write, and a fresh buffer of that size (mapped and unmapped
     // by the allocator each time) costs more than the copying itself.
-    std::vector<std::uint8_t> block_;
+    std::vector<std::uint8_t> erasedBlock_;  // all 0xFF, what an erase writes
+    std::vector<std::uint8_t> block_;        // the block being programmed
     mutable std::vector<std::uint8_t> readBlock_;
     mutable std::vector<std::uint8_t> spare_;
 };

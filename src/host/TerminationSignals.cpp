@@ -15,17 +15,24 @@ sigset_t TerminationSet() {
     return set;
 }
 
+// Whether they are held now. Every flash change asks to hold them, and only
+// the first of an update needs to reach the kernel.
+bool held = false;
+
 }  // namespace
 
 void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
 void HoldTerminationSignals() {
+    if (held) return;
     // Blocked, not ignored: a signal that comes meanwhile stays pending.
     const sigset_t set = TerminationSet();
     ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    held = true;
 }
 
 void DeliverHeldSignals() {
+    held = false;
     const sigset_t set = TerminationSet();
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
