@@ -251,7 +251,22 @@ TEST_F(SplashOnBoardTest, InfoShowsTheStartAndTheBadBlocks) {
                   "erase_fail:      none\n"
                   "write_fail:      none\n"
                   "status_fail:     none\n"
-                  "bad blocks:      10, 200, 258, 261 (4 of them in the reserved region)\n");
+                  "bad blocks:      10, 200, 258, 261 in the reserved region\n");
+}
+
+// Only the reserved region is read, whatever the size of the flash: a bad
+// block past it is not found, and the line says that the rest goes unread.
+TEST(InfoOnALargerFlash, ListsTheReservedRegionsBadBlocksAndSaysTheRestIsNotRead) {
+    HandBuiltBoard hand(16384 + 4);
+    hand.MarkBad(7);
+    hand.MarkBad(16383);  // the region's last block
+    hand.MarkBad(16385);  // past the region
+    const ToolResult run = RunTool({"--board", hand.dir().string(), "info"}, hand.scratch());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[3], "reserved region: 16384 blocks, 0 to 16383");
+    EXPECT_EQ(lines.back(), "bad blocks:      7, 16383 in the reserved region (the blocks past it are not read)");
 }
 
 class CreateTest : public ::testing::Test {

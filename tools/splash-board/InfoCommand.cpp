@@ -57,12 +57,13 @@ std::string StoresText(const board::BoardConfig& config) {
     return text;
 }
 
+// Only the reserved region is read, so that info costs the same on a flash of
+// any size; the line says so where the flash goes on past it.
 std::string BadBlocksText(const RawFlash& flash) {
-    const std::vector<std::uint32_t> bad = flash.BadBlocks();
-    std::size_t reserved = 0;
-    for (const std::uint32_t block : bad) reserved += block < flash.ReservedBlockCount() ? 1 : 0;
-    if (bad.empty()) return "none";
-    return BlockListText(bad) + " (" + std::to_string(reserved) + " of them in the reserved region)";
+    const std::vector<std::uint32_t> bad = flash.ReservedBadBlockList();
+    std::string text = BlockListText(bad) + " in the reserved region";
+    if (flash.BlockCount() > flash.ReservedBlockCount()) text += " (the blocks past it are not read)";
+    return text;
 }
 
 int RunInfo(const GlobalOptions& global) {

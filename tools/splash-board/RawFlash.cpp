@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "board/BoardError.h"
@@ -39,36 +40,46 @@ BlockState RawFlash::State(std::uint32_t block) const {
     if ((status & (kStatusReadOnly | kStatusReserved)) == (kStatusReadOnly | kStatusReserved)) {
         return BlockState::ReservedReadOnly;
     }
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(geometry().RawBlockBytes()));
-    if (!nand_.image().ReadBlock(block, raw)) CannotRead(nand_.image(), block);
-    const bool erased = std::all_of(raw.begin(), raw.end(), [](std::uint8_t b) { return b == 0xFF; });
+    ReadRaw(block);
+    const bool erased = std::all_of(raw_.begin(), raw_.end(), [](std::uint8_t b) { return b == 0xFF; });
     return erased ? BlockState::Erased : BlockState::Other;
 }
 
-BadBlockTable RawFlash::ReservedBadBlocks() const {
-    BadBlockTable table(ReservedBlockCount());
-    for (std::uint32_t block = 0; block < table.size(); ++block) table[block] = IsBad(block);
-    return table;
+const BadBlockTable& RawFlash::ReservedBadBlocks() const {
+    if (!reservedBad_) {
+        BadBlockTable table(ReservedBlockCount());
+        for (std::uint32_t block = 0; block < table.size(); ++block) table[block] = IsBad(block);
+        reservedBad_ = std::move(table);
+    }
+    return *reservedBad_;
 }
 
-std::vector<std::uint32_t> RawFlash::BadBlocks() const {
+std::vector<std::uint32_t> RawFlash::ReservedBadBlockList() const {
+    const BadBlockTable& table = ReservedBadBlocks();
     std::vector<std::uint32_t> bad;
-    for (std::uint32_t block = 0; block < BlockCount(); ++block) {
-        if (IsBad(block)) bad.push_back(block);
+    for (std::uint32_t block = 0; block < table.size() && Exists(block); ++block) {
+        if (table[block]) bad.push_back(block);
     }
     return bad;
 }
 
-std::vector<std::uint8_t> RawFlash::Data(std::uint32_t block) const {
-    std::optional<std::vector<std::uint8_t>> data = nand_.ReadBlockData(block);
-    if (!data) CannotRead(nand_.image(), block);
-    return std::move(*data);
+void RawFlash::ReadRaw(std::uint32_t block) const {
+    raw_.resize(static_cast<std::size_t>(geometry().RawBlockBytes()));
+    if (!Exists(block) || !nand_.image().ReadBlock(block, raw_)) CannotRead(nand_.image(), block);
 }
 
-SectorInfo RawFlash::Info(std::uint32_t block, std::uint32_t sector) const {
-    const std::optional<SectorInfo> info = nand_.ReadSectorInfo(block, sector);
-    if (!info) CannotRead(nand_.image(), block);
-    return *info;
+BlockContents RawFlash::Read(std::uint32_t block) const {
+    ReadRaw(block);
+    const board::FlashGeometry& g = geometry();
+    BlockContents contents;
+    contents.data.resize(g.DataBlockBytes());
+    contents.sectorInfo.resize(g.sectors_per_block);
+    for (std::uint32_t sector = 0; sector < g.sectors_per_block; ++sector) {
+        const std::uint8_t* raw = raw_.data() + static_cast<std::size_t>(sector * g.RawSectorBytes());
+        std::memcpy(contents.data.data() + std::size_t{sector} * g.sector_bytes, raw, g.sector_bytes);
+        std::memcpy(&contents.sectorInfo[sector], raw + g.sector_bytes, sizeof(SectorInfo));
+    }
+    return contents;
 }
 
 void RawFlash::MarkBad(std::uint32_t block) {
@@ -76,6 +87,7 @@ void RawFlash::MarkBad(std::uint32_t block) {
     mark.fill(0xFF);
     mark[board::kSpareBadBlockOffset] = 0x00;
     const std::uint64_t firstSector = std::uint64_t{block} * geometry().sectors_per_block;
+    reservedBad_.reset();
     if (!Exists(block) || !nand_.WriteSectors(static_cast<std::uint32_t>(firstSector), 1, {}, mark)) {
         throw board::BoardError("cannot mark block " + std::to_string(block) + " bad in " +
                                 nand_.image().path().string());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "SplashLayout.h"
@@ -20,6 +21,13 @@ enum class BlockState {
     Erased,            // every byte, data and spare, is 0xFF
     Other,             // anything else
     Missing,           // past the end of the flash
+};
+
+// One block as a single read of it gives it: the data bytes, sectors in
+// order, and each sector's information.
+struct BlockContents {
+    std::vector<std::uint8_t> data;
+    std::vector<SectorInfo> sectorInfo;
 };
 
 class RawFlash {
@@ -45,23 +53,27 @@ public:
     bool IsBad(std::uint32_t block) const;
     BlockState State(std::uint32_t block) const;
 
-    // The reserved region's bad-block table.
-    BadBlockTable ReservedBadBlocks() const;
-    // Every bad block of the whole flash, in ascending order.
-    std::vector<std::uint32_t> BadBlocks() const;
+    // The reserved region's bad-block table: one status read per block of
+    // the region, the first time it is asked for, whatever the flash's size.
+    const BadBlockTable& ReservedBadBlocks() const;
+    // The blocks of the flash within the reserved region that are bad, in
+    // ascending order (a smaller flash's missing blocks are not among them).
+    std::vector<std::uint32_t> ReservedBadBlockList() const;
 
-    // The block's data bytes, sectors in order. Throws BoardError when it
-    // cannot be read.
-    std::vector<std::uint8_t> Data(std::uint32_t block) const;
-    // The SectorInfo of a sector (block-relative). Throws as Data.
-    SectorInfo Info(std::uint32_t block, std::uint32_t sector) const;
+    // The whole block, read once. Throws BoardError when it cannot be read.
+    BlockContents Read(std::uint32_t block) const;
 
     // Clears the first sector's BadBlock byte as programming would: only bits
     // are cleared, nothing else changes. Needs an image opened for writing.
     void MarkBad(std::uint32_t block);
 
 private:
+    // The raw bytes of one block, into raw_. Throws as Read.
+    void ReadRaw(std::uint32_t block) const;
+
     board::SimulatedNand nand_;
+    mutable std::optional<BadBlockTable> reservedBad_;  // until a block is marked bad
+    mutable std::vector<std::uint8_t> raw_;             // one raw block, reused
 };
 
 }  // namespace splash::tool

@@ -19,7 +19,7 @@ std::optional<std::uint32_t> SplashStartBlock(const RawFlash& flash) {
 }
 
 SplashLocation LocateSplash(const RawFlash& flash) {
-    const BadBlockTable bad = flash.ReservedBadBlocks();
+    const BadBlockTable& bad = flash.ReservedBadBlocks();
     SplashLocation splash;
     splash.logicalStart = flash.LogicalSplashStart();
     const std::optional<std::uint32_t> start = MapLogicalBlock(bad, splash.logicalStart);
@@ -36,8 +36,8 @@ SplashLocation LocateSplash(const RawFlash& flash) {
     const std::string where = "block " + std::to_string(splash.startBlock) + " (where logical block " +
                               std::to_string(splash.logicalStart) + " maps to)";
 
-    const std::vector<std::uint8_t> first = flash.Data(splash.startBlock);
-    const std::optional<std::uint32_t> declared = BmpDeclaredSize(first);
+    splash.first = flash.Read(splash.startBlock);
+    const std::optional<std::uint32_t> declared = BmpDeclaredSize(splash.first.data);
     // What an update cut short leaves: the header block erased, the picture's header not yet written.
     if (!declared) {
         throw SplashError("no picture: block " + std::to_string(splash.startBlock) + " does not start with BM");
@@ -69,11 +69,14 @@ SplashLocation LocateSplash(const RawFlash& flash) {
 void ForEachSplashPiece(const RawFlash& flash, const SplashLocation& splash,
                         const std::function<void(const SplashPiece&)>& visit) {
     std::uint64_t offset = 0;
+    BlockContents read;
     for (const std::uint32_t block : splash.blocks) {
-        const std::vector<std::uint8_t> data = flash.Data(block);
+        if (block != splash.startBlock) read = flash.Read(block);
+        const BlockContents& contents = block == splash.startBlock ? splash.first : read;
+        const std::span<const std::uint8_t> data = contents.data;
         const std::uint64_t left = splash.length - offset;
         const std::size_t take = left < data.size() ? static_cast<std::size_t>(left) : data.size();
-        visit(SplashPiece{block, offset, std::span<const std::uint8_t>(data).first(take), data});
+        visit(SplashPiece{block, offset, data.first(take), data, contents.sectorInfo});
         offset += take;
     }
 }

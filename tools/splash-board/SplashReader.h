@@ -25,6 +25,7 @@ struct SplashLocation {
     std::uint32_t startBlock = 0;
     std::uint32_t length = 0;           // the file size the BMP header gives
     std::vector<std::uint32_t> blocks;  // the picture's blocks, in order
+    BlockContents first;                // the start block, as read to find the header
 };
 
 // Where the splash start maps to, or none when no good block is left for it.
@@ -36,16 +37,19 @@ std::optional<std::uint32_t> SplashStartBlock(const RawFlash& flash);
 // left in the reserved region.
 SplashLocation LocateSplash(const RawFlash& flash);
 
-// One block of the picture: its number, the picture's bytes in it, and the
-// whole block's data (the picture's bytes followed by the fill, if any).
+// One block of the picture: its number, the picture's bytes in it, the whole
+// block's data (the picture's bytes followed by the fill, if any) and its
+// sectors' information.
 struct SplashPiece {
     std::uint32_t block;
     std::uint64_t offset;  // of the piece within the picture
     std::span<const std::uint8_t> picture;
     std::span<const std::uint8_t> blockData;
+    std::span<const SectorInfo> sectorInfo;
 };
 
-// Visits the picture's blocks in order, reading one block at a time.
+// Visits the picture's blocks in order, reading each once, whole (the start
+// block was read already, by LocateSplash).
 void ForEachSplashPiece(const RawFlash& flash, const SplashLocation& splash,
                         const std::function<void(const SplashPiece&)>& visit);
 

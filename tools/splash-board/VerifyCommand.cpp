@@ -41,11 +41,11 @@ std::string HexBytes(std::span<const std::uint8_t> bytes) {
 // Collects the differences; only the first of each kind is described.
 class Comparison {
 public:
-    Comparison(const RawFlash& flash, std::istream& file) : flash_(flash), file_(file) {}
+    explicit Comparison(std::istream& file) : file_(file) {}
 
     void Piece(const SplashPiece& piece) {
         ComparePicture(piece);
-        CheckSectorInfo(piece.block);
+        CheckSectorInfo(piece);
         CheckFill(piece);
     }
 
@@ -88,14 +88,13 @@ private:
         }
     }
 
-    void CheckSectorInfo(std::uint32_t block) {
-        for (std::uint32_t sector = 0; sector < flash_.geometry().sectors_per_block; ++sector) {
-            const SectorInfo info = flash_.Info(block, sector);
+    void CheckSectorInfo(const SplashPiece& piece) {
+        for (std::size_t sector = 0; sector < piece.sectorInfo.size(); ++sector) {
             std::array<std::uint8_t, sizeof(SectorInfo)> bytes;
-            std::memcpy(bytes.data(), &info, bytes.size());
+            std::memcpy(bytes.data(), &piece.sectorInfo[sector], bytes.size());
             if (bytes == kWrittenSectorInfo) continue;
             if (badSectors_++ == 0) {
-                lines_.push_back("block " + std::to_string(block) + " sector " + std::to_string(sector) +
+                lines_.push_back("block " + std::to_string(piece.block) + " sector " + std::to_string(sector) +
                                  ": sector information " + HexBytes(bytes) + ", not " +
                                  HexBytes(kWrittenSectorInfo));
             }
@@ -113,7 +112,6 @@ private:
         }
     }
 
-    const RawFlash& flash_;
     std::istream& file_;
     std::vector<std::uint8_t> buffer_;
     std::vector<std::string> lines_;
@@ -140,7 +138,7 @@ int RunVerify(const GlobalOptions& global, const std::string& name) {
         return kExitDiffers;
     }
 
-    Comparison comparison(board.flash(), file);
+    Comparison comparison(file);
     ForEachSplashPiece(board.flash(), splash,
                        [&comparison](const SplashPiece& piece) { comparison.Piece(piece); });
     comparison.Length(splash.length, fileLength);
