@@ -1,11 +1,8 @@
 #include "BadCommand.h"
 
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 #include <memory>
 
-#include "BlockListOption.h"
 #include "BoardAccess.h"
 
 namespace splash::tool {
@@ -32,14 +29,14 @@ int RunBad(const GlobalOptions& global, const std::vector<std::uint32_t>& blocks
 
 }  // namespace
 
-Command AddBadCommand(CLI::App& root, const GlobalOptions& global) {
+Command AddBadCommand(CommandLine& root, const GlobalOptions& global) {
     auto blocks = std::make_shared<std::vector<std::uint32_t>>();
-    CLI::App* app = root.add_subcommand(
+    Subcommand command = root.Add(
         "bad",
         "Mark blocks bad, as a factory mark: the first sector's BadBlock spare byte is "
         "programmed to 0x00 (bits only cleared, as NAND does), under the board lock.");
-    AddBlockListOption(*app, "BLOCK", *blocks, "the blocks to mark bad")->required();
-    return {app, [&global, blocks] { return RunBad(global, *blocks); }};
+    command.BlockList("BLOCK", *blocks, "the blocks to mark bad").Required();
+    return {command, [&global, blocks] { return RunBad(global, *blocks); }};
 }
 
 }  // namespace splash::tool

@@ -5,6 +5,6 @@
 
 namespace splash::tool {
 
-Command AddBadCommand(CLI::App& root, const GlobalOptions& global);
+Command AddBadCommand(CommandLine& root, const GlobalOptions& global);
 
 }  // namespace splash::tool

@@ -1,7 +1,5 @@
 #include "BlockListOption.h"
 
-#include <CLI/CLI.hpp>
-
 #include <charconv>
 
 #include "board/MessageText.h"
@@ -12,16 +10,16 @@ namespace {
 
 std::uint32_t ParseBlock(const std::string& option, const std::string& element, const std::string& text) {
     const auto shown = [](const std::string& value) { return "\"" + board::Abbreviated(value) + "\""; };
-    if (element.empty()) throw CLI::ValidationError(option, "an empty block number in " + shown(text));
+    if (element.empty()) throw BlockListError(option, "an empty block number in " + shown(text));
     std::uint32_t block = 0;
     const char* end = element.data() + element.size();
     const auto [stop, error] = std::from_chars(element.data(), end, block);
     const bool digitsOnly = element.find_first_not_of("0123456789") == std::string::npos;
     if (!digitsOnly || error == std::errc::invalid_argument || stop != end) {
-        throw CLI::ValidationError(option, shown(element) + " is not a block number");
+        throw BlockListError(option, shown(element) + " is not a block number");
     }
     if (error == std::errc::result_out_of_range) {
-        throw CLI::ValidationError(option, shown(element) + " is past any block number (at most 4294967295)");
+        throw BlockListError(option, shown(element) + " is past any block number (at most 4294967295)");
     }
     return block;
 }
@@ -41,15 +39,6 @@ std::vector<std::uint32_t> ParseBlockList(const std::string& option, const std::
         }
     }
     return blocks;
-}
-
-CLI::Option* AddBlockListOption(CLI::App& app, const std::string& name, std::vector<std::uint32_t>& blocks,
-                                const std::string& description) {
-    CLI::Option* option = app.add_option_function<std::vector<std::string>>(
-        name, [&blocks, name](const std::vector<std::string>& texts) { blocks = ParseBlockList(name, texts); },
-        description);
-    option->type_name("BLOCK[,BLOCK]");
-    return option;
 }
 
 }  // namespace splash::tool

@@ -6,9 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace CLI {
-class App;
-}
+#include "CommandLine.h"
 
 namespace splash::tool {
 
@@ -29,7 +27,7 @@ public:
 };
 
 struct Command {
-    CLI::App* app = nullptr;
+    Subcommand subcommand;
     // Runs the subcommand once the command line has been parsed; returns the exit code.
     std::function<int()> run;
 };

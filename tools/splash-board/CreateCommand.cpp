@@ -1,13 +1,10 @@
 #include "CreateCommand.h"
 
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 #include <memory>
 #include <string_view>
 #include <system_error>
 
-#include "BlockListOption.h"
 #include "BoardAccess.h"
 #include "BoardText.h"
 #include "CreateOptionNames.h"
@@ -85,45 +82,45 @@ int RunCreate(const GlobalOptions& global, CreateOptions& options) {
 
 }  // namespace
 
-Command AddCreateCommand(CLI::App& root, const GlobalOptions& global) {
+Command AddCreateCommand(CommandLine& root, const GlobalOptions& global) {
     auto options = std::make_shared<CreateOptions>();
     board::BoardConfig& config = options->config;
-    CLI::App* app = root.add_subcommand(
+    Subcommand command = root.Add(
         "create",
         "Lay a new board down: board.json, a fully erased nand.img and the usbdisk directory. "
         "Options not given keep their defaults.");
-    app->add_option("DIR", options->dir,
+    command.Option("DIR", options->dir,
                     "the board directory (default: --board, else SPLASH_BOARD, else the default board)");
-    app->add_option("--blocks", config.flash.blocks, "blocks of the flash")->capture_default_str();
-    app->add_option("--sectors-per-block", config.flash.sectors_per_block, "sectors of a block")
-        ->capture_default_str();
-    app->add_option("--sector-bytes", config.flash.sector_bytes,
+    command.Option("--blocks", config.flash.blocks, "blocks of the flash").ShowDefault();
+    command.Option("--sectors-per-block", config.flash.sectors_per_block, "sectors of a block")
+        .ShowDefault();
+    command.Option("--sector-bytes", config.flash.sector_bytes,
                     "data bytes of a sector, a power of two")
-        ->capture_default_str();
-    app->add_option("--spare-bytes", config.flash.spare_bytes,
+        .ShowDefault();
+    command.Option("--spare-bytes", config.flash.spare_bytes,
                     "spare bytes of a sector, at least 8 for its SectorInfo")
-        ->capture_default_str();
-    app->add_option("--flash-type", config.flash.flash_type, "the FlashType the flash reports")
-        ->capture_default_str();
-    AddBlockListOption(*app, "--bad", options->bad,
-                       "factory bad blocks: the first sector's BadBlock spare byte set to 0x00");
-    app->add_flag("--no-kernel-route", options->noKernelRoute,
+        .ShowDefault();
+    command.Option("--flash-type", config.flash.flash_type, "the FlashType the flash reports")
+        .ShowDefault();
+    command.BlockList("--bad", options->bad,
+                      "factory bad blocks: the first sector's BadBlock spare byte set to 0x00");
+    command.Flag("--no-kernel-route", options->noKernelRoute,
                   "the kernel does not serve the NAND request: only the NAND driver's route is left");
-    app->add_option("--nand-device", config.nand_device,
+    command.Option("--nand-device", config.nand_device,
                     "the one device that answers the NAND driver's I/O controls")
-        ->capture_default_str();
-    app->add_option("--store", options->stores,
+        .ShowDefault();
+    command.Option("--store", options->stores,
                     "a store of the store search, in order; repeat it for more. Replaces the "
                     "default list USBDISK=DSK2:, NANDFS=DSK1:")
-        ->type_name("NAME=DEVICE");
-    app->add_option("--usbdisk", config.usbdisk,
+        .TypeName("NAME=DEVICE");
+    command.Option("--usbdisk", config.usbdisk,
                     "the USB disk's directory, relative to the board directory or absolute")
-        ->capture_default_str();
-    AddBlockListOption(*app, "--erase-fail", config.faults.erase_fail, "blocks whose erase fails");
-    AddBlockListOption(*app, "--write-fail", config.faults.write_fail, "blocks whose programming fails");
-    AddBlockListOption(*app, "--status-fail", config.faults.status_fail, "blocks whose status request is not served");
-    app->add_flag("--force", options->force, "replace an existing board (its registry.reg stays)");
-    return {app, [&global, options] { return RunCreate(global, *options); }};
+        .ShowDefault();
+    command.BlockList("--erase-fail", config.faults.erase_fail, "blocks whose erase fails");
+    command.BlockList("--write-fail", config.faults.write_fail, "blocks whose programming fails");
+    command.BlockList("--status-fail", config.faults.status_fail, "blocks whose status request is not served");
+    command.Flag("--force", options->force, "replace an existing board (its registry.reg stays)");
+    return {command, [&global, options] { return RunCreate(global, *options); }};
 }
 
 }  // namespace splash::tool

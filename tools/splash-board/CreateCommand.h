@@ -5,6 +5,6 @@
 
 namespace splash::tool {
 
-Command AddCreateCommand(CLI::App& root, const GlobalOptions& global);
+Command AddCreateCommand(CommandLine& root, const GlobalOptions& global);
 
 }  // namespace splash::tool

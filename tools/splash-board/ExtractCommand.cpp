@@ -1,7 +1,5 @@
 #include "ExtractCommand.h"
 
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 #include <memory>
 
@@ -36,15 +34,15 @@ int RunExtract(const GlobalOptions& global, const std::string& out) {
 
 }  // namespace
 
-Command AddExtractCommand(CLI::App& root, const GlobalOptions& global) {
+Command AddExtractCommand(CommandLine& root, const GlobalOptions& global) {
     auto out = std::make_shared<std::string>();
-    CLI::App* app = root.add_subcommand(
+    Subcommand command = root.Add(
         "extract",
         "Read the splash picture back as the boot loader does (the start block mapped past bad "
         "blocks, the length from the BMP header, bad blocks stepped over) and write it to OUT. "
         "Exits 1 when the splash area holds no picture.");
-    app->add_option("OUT", *out, "the file to write the picture to")->required();
-    return {app, [&global, out] { return RunExtract(global, *out); }};
+    command.Option("OUT", *out, "the file to write the picture to").Required();
+    return {command, [&global, out] { return RunExtract(global, *out); }};
 }
 
 }  // namespace splash::tool

@@ -5,6 +5,6 @@
 
 namespace splash::tool {
 
-Command AddExtractCommand(CLI::App& root, const GlobalOptions& global);
+Command AddExtractCommand(CommandLine& root, const GlobalOptions& global);
 
 }  // namespace splash::tool

@@ -1,6 +1,5 @@
 #include "HelpFormatter.h"
 
-#include <sstream>
 #include <string_view>
 
 namespace splash::tool {
@@ -42,31 +41,6 @@ std::string WrapText(const std::string& text, std::size_t width) {
         at = newline + 1;
     }
     return out;
-}
-
-WrappingFormatter::WrappingFormatter() { column_width(30); }
-
-std::size_t WrappingFormatter::RightColumnWidth() const {
-    return kHelpColumns - get_column_width();
-}
-
-std::string WrappingFormatter::make_description(const CLI::App* app) const {
-    return WrapText(CLI::Formatter::make_description(app), kHelpColumns);
-}
-
-std::string WrappingFormatter::make_footer(const CLI::App* app) const {
-    return WrapText(CLI::Formatter::make_footer(app), kHelpColumns);
-}
-
-std::string WrappingFormatter::make_subcommand(const CLI::App* sub) const {
-    std::stringstream out;
-    CLI::detail::format_help(out, sub->get_display_name(true),
-                             WrapText(sub->get_description(), RightColumnWidth()), get_column_width());
-    return out.str();
-}
-
-std::string WrappingFormatter::make_option_desc(const CLI::Option* opt) const {
-    return WrapText(CLI::Formatter::make_option_desc(opt), RightColumnWidth());
 }
 
 }  // namespace splash::tool

@@ -1,7 +1,5 @@
 #include "InfoCommand.h"
 
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 
 #include "BoardAccess.h"
@@ -89,13 +87,13 @@ int RunInfo(const GlobalOptions& global) {
 
 }  // namespace
 
-Command AddInfoCommand(CLI::App& root, const GlobalOptions& global) {
-    CLI::App* app = root.add_subcommand(
+Command AddInfoCommand(CommandLine& root, const GlobalOptions& global) {
+    Subcommand command = root.Add(
         "info",
         "Show the board: its directory, the flash geometry, NbBytePerBlock, the reserved region, "
         "where the splash starts and the picture there (or why there is none), the routes, "
         "stores, USB disk, faults and the bad blocks found.");
-    return {app, [&global] { return RunInfo(global); }};
+    return {command, [&global] { return RunInfo(global); }};
 }
 
 }  // namespace splash::tool

@@ -5,6 +5,6 @@
 
 namespace splash::tool {
 
-Command AddInfoCommand(CLI::App& root, const GlobalOptions& global);
+Command AddInfoCommand(CommandLine& root, const GlobalOptions& global);
 
 }  // namespace splash::tool

@@ -1,7 +1,5 @@
 #include "MapCommand.h"
 
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 
 #include "BlockMap.h"
@@ -48,12 +46,12 @@ int RunMap(const GlobalOptions& global) {
 
 }  // namespace
 
-Command AddMapCommand(CLI::App& root, const GlobalOptions& global) {
-    CLI::App* app = root.add_subcommand(
+Command AddMapCommand(CommandLine& root, const GlobalOptions& global) {
+    Subcommand command = root.Add(
         "map",
         "Draw the reserved region as a grid of blocks, one character per block, with the splash "
         "start and the picture's blocks marked.");
-    return {app, [&global] { return RunMap(global); }};
+    return {command, [&global] { return RunMap(global); }};
 }
 
 }  // namespace splash::tool

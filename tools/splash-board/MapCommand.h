@@ -5,6 +5,6 @@
 
 namespace splash::tool {
 
-Command AddMapCommand(CLI::App& root, const GlobalOptions& global);
+Command AddMapCommand(CommandLine& root, const GlobalOptions& global);
 
 }  // namespace splash::tool

@@ -1,7 +1,5 @@
 #include "SampleCommand.h"
 
-#include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <iostream>
 #include <memory>
@@ -49,18 +47,18 @@ int RunSample(const SampleOptions& options) {
 
 }  // namespace
 
-Command AddSampleCommand(CLI::App& root, const GlobalOptions&) {
+Command AddSampleCommand(CommandLine& root, const GlobalOptions&) {
     auto options = std::make_shared<SampleOptions>();
-    CLI::App* app = root.add_subcommand(
+    Subcommand command = root.Add(
         "sample",
         "Write a test picture: an 8-bit BMP with a 256-colour palette, rows bottom up, showing a "
         "gradient in a white border crossed by two red diagonals. The same size always gives the "
         "same bytes. Needs no board.");
-    app->add_option("OUT", options->out, "the file to write")->required();
-    app->add_option("--size", options->size, "the picture's size in pixels")
-        ->type_name("WxH")
-        ->capture_default_str();
-    return {app, [options] { return RunSample(*options); }};
+    command.Option("OUT", options->out, "the file to write").Required();
+    command.Option("--size", options->size, "the picture's size in pixels")
+        .TypeName("WxH")
+        .ShowDefault();
+    return {command, [options] { return RunSample(*options); }};
 }
 
 }  // namespace splash::tool

@@ -5,6 +5,6 @@
 
 namespace splash::tool {
 
-Command AddSampleCommand(CLI::App& root, const GlobalOptions& global);
+Command AddSampleCommand(CommandLine& root, const GlobalOptions& global);
 
 }  // namespace splash::tool

@@ -1,7 +1,5 @@
 #include "VerifyCommand.h"
 
-#include <CLI/CLI.hpp>
-
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -156,15 +154,15 @@ int RunVerify(const GlobalOptions& global, const std::string& name) {
 
 }  // namespace
 
-Command AddVerifyCommand(CLI::App& root, const GlobalOptions& global) {
+Command AddVerifyCommand(CommandLine& root, const GlobalOptions& global) {
     auto file = std::make_shared<std::string>();
-    CLI::App* app = root.add_subcommand(
+    Subcommand command = root.Add(
         "verify",
         "Exit 0 only when the boot loader would read exactly FILE and the splash blocks are as "
         "the writer leaves them: every sector's information FF FF FF FF FC FF FF FF, the last "
         "block filled with 0xFF after the picture. Otherwise say what differs and exit 1.");
-    app->add_option("FILE", *file, "the picture the splash should hold")->required();
-    return {app, [&global, file] { return RunVerify(global, *file); }};
+    command.Option("FILE", *file, "the picture the splash should hold").Required();
+    return {command, [&global, file] { return RunVerify(global, *file); }};
 }
 
 }  // namespace splash::tool

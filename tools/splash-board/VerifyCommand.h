@@ -5,6 +5,6 @@
 
 namespace splash::tool {
 
-Command AddVerifyCommand(CLI::App& root, const GlobalOptions& global);
+Command AddVerifyCommand(CommandLine& root, const GlobalOptions& global);
 
 }  // namespace splash::tool

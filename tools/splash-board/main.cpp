@@ -1,67 +1,41 @@
 // splash-board: creates, inspects and reads back a simulated board.
-#include <CLI/CLI.hpp>
-
 #include <exception>
 #include <iostream>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BadCommand.h"
 #include "Command.h"
+#include "CommandLine.h"
 #include "CreateCommand.h"
 #include "ExtractCommand.h"
-#include "HelpFormatter.h"
 #include "InfoCommand.h"
 #include "MapCommand.h"
 #include "SampleCommand.h"
-#include "UnknownSubcommand.h"
 #include "VerifyCommand.h"
 #include "app/Resources.h"
 
 int main(int argc, char** argv) {
     using namespace splash::tool;
 
-    CLI::App app(
+    CommandLine commandLine(
         "Create, inspect and read back a simulated board for splash-update. The board is the "
         "directory --board names, else SPLASH_BOARD, else the default board (made on first use).",
-        "splash-board");
-    // Before the subcommands are added: each takes its parent's formatter.
-    app.formatter(std::make_shared<WrappingFormatter>());
-    app.set_version_flag("--version", std::string("splash-board ") + splash::PROGRAM_VERSION,
-                         "Print the version and exit");
+        "splash-board", std::string("splash-board ") + splash::PROGRAM_VERSION);
     GlobalOptions global;
-    app.add_option("--board", global.board, "the board directory")->type_name("DIR");
-    app.require_subcommand(1);
-    // Like every other line the tool writes on stderr, the parser's own errors
-    // begin with the tool's name.
-    app.failure_message([](const CLI::App*, const CLI::Error& error) {
-        return "splash-board: " + std::string(error.what()) + " (see splash-board --help)\n";
-    });
+    commandLine.Global().Option("--board", global.board, "the board directory").TypeName("DIR");
 
-    const std::vector<Command> commands = {AddCreateCommand(app, global), AddInfoCommand(app, global),
-                                           AddMapCommand(app, global),    AddExtractCommand(app, global),
-                                           AddVerifyCommand(app, global), AddBadCommand(app, global),
-                                           AddSampleCommand(app, global)};
-    // --board may also follow the subcommand's name.
-    for (const Command& command : commands) command.app->fallthrough();
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        std::vector<std::string> names;
-        for (const Command& command : commands) names.push_back(command.app->get_name());
-        if (const auto message = UnknownSubcommandMessage({argv + 1, argv + argc}, names)) {
-            std::cerr << "splash-board: " << *message << " (see splash-board --help)\n";
-            return kExitFailure;
-        }
-        const int code = app.exit(error);
-        return code == 0 ? kExitSuccess : kExitFailure;
-    }
+    const std::vector<Command> commands = {
+        AddCreateCommand(commandLine, global), AddInfoCommand(commandLine, global),
+        AddMapCommand(commandLine, global),    AddExtractCommand(commandLine, global),
+        AddVerifyCommand(commandLine, global), AddBadCommand(commandLine, global),
+        AddSampleCommand(commandLine, global)};
+    if (const std::optional<int> ended = commandLine.Parse(argc, argv)) return *ended;
 
     try {
         for (const Command& command : commands) {
-            if (command.app->parsed()) return command.run();
+            if (command.subcommand.Parsed()) return command.run();
         }
         return kExitFailure;
     } catch (const std::exception& error) {
