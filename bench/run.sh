@@ -37,12 +37,16 @@ sectors=64 sector_bytes=2048 spare_bytes=64 start=16
 # the start to the end of the reserved region, the last of them not quite full.
 "$bin/splash-board" sample "$work/largest.bmp" --size 16384x8063 >/dev/null
 
-now_us() { local t=$EPOCHREALTIME; echo "${t/./}"; }
+# Microseconds from two readings of $EPOCHREALTIME, taken without starting a process.
+elapsed_us() { echo $(( ${2/./} - ${1/./} )); }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 peak_kib() { /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1; cat "$work/peak"; }
 
 update() {  # BOARD PICTURE
   SPLASH_BOARD=$1 "$bin/splash-update" "\\usbdisk\\$2" >"$work/out"
+}
+# Checked after the clock has been read, so that the check is not timed.
+check_update() {
   tail -n 1 "$work/out" | grep -q '^Update is done, reset the system please\.$' ||
     { echo "bench/run.sh: the update failed:" >&2; cat "$work/out" >&2; exit 1; }
 }
@@ -60,14 +64,17 @@ for blocks in $flashes; do
   done
   for picture in 2mib.bmp largest.bmp; do
     # Once each first: the registry file is written, the pages are in memory.
-    update "$work/update" "$picture"
+    update "$work/update" "$picture"; check_update
     floor "$work/floor" "$picture"
     : >"$work/ratios"; : >"$work/a"; : >"$work/b"
     for ((i = 0; i < runs; i++)); do
-      t0=$(now_us); update "$work/update" "$picture"; t1=$(now_us)
-      floor "$work/floor" "$picture"; t2=$(now_us)
-      echo $((t1 - t0)) >>"$work/a"; echo $((t2 - t1)) >>"$work/b"
-      awk -v a=$((t1 - t0)) -v b=$((t2 - t1)) 'BEGIN { print a / b }' >>"$work/ratios"
+      t0=$EPOCHREALTIME; update "$work/update" "$picture"
+      t1=$EPOCHREALTIME; floor "$work/floor" "$picture"
+      t2=$EPOCHREALTIME
+      check_update
+      a=$(elapsed_us "$t0" "$t1") b=$(elapsed_us "$t1" "$t2")
+      echo "$a" >>"$work/a"; echo "$b" >>"$work/b"
+      awk -v a="$a" -v b="$b" 'BEGIN { print a / b }' >>"$work/ratios"
     done
     cmp -s "$work/update/nand.img" "$work/floor/nand.img" ||
       { echo "bench/run.sh: the floor's image differs from the update's" >&2; exit 1; }
@@ -80,8 +87,8 @@ for blocks in $flashes; do
   done
   : >"$work/info"
   for ((i = 0; i < runs; i++)); do
-    t0=$(now_us); "$bin/splash-board" --board "$work/update" info >/dev/null; t1=$(now_us)
-    echo $((t1 - t0)) >>"$work/info"
+    t0=$EPOCHREALTIME; "$bin/splash-board" --board "$work/update" info >/dev/null; t1=$EPOCHREALTIME
+    elapsed_us "$t0" "$t1" >>"$work/info"
   done
   printf '%-7s splash-board info: %.4f s, peak %s KiB\n' "${mib}M" \
     "$(median <"$work/info" | awk '{ print $1 / 1e6 }')" \
