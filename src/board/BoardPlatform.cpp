@@ -108,6 +108,7 @@ void BoardPlatform::EndHold() {
 }
 
 BoardPlatform::~BoardPlatform() {
+    FlushConsole();
     for (auto& [value, object] : handles_) {
         if (const auto* file = std::get_if<FileHandle>(&object)) ::close(file->fd);
     }
@@ -449,10 +450,25 @@ void BoardPlatform::Sleep(DWORD milliseconds) {
 }
 
 void BoardPlatform::WriteConsole(std::u16string_view text) {
-    const std::string utf8 = Utf16ToUtf8(text);
-    std::fwrite(utf8.data(), 1, utf8.size(), console_);
-    // Each message shows as it is logged, not when the program ends.
+    consolePending_ += Utf16ToUtf8(text);
+    // A line shows as soon as it ends. Text that does not end one, the "#"
+    // written for each block, is let out at most every 20 ms: one console
+    // write for each block would cost the update of a large picture a few
+    // per cent beyond its flash writes when the console is a pipe being read.
+    constexpr std::chrono::milliseconds kProgressInterval{20};
+    if (text.find(u'\n') != std::u16string_view::npos ||
+        std::chrono::steady_clock::now() - consoleFlushed_ >= kProgressInterval) {
+        FlushConsole();
+    }
+}
+
+void BoardPlatform::FlushConsole() {
+    if (!consolePending_.empty()) {
+        std::fwrite(consolePending_.data(), 1, consolePending_.size(), console_);
+        consolePending_.clear();
+    }
     std::fflush(console_);
+    consoleFlushed_ = std::chrono::steady_clock::now();
 }
 
 void* BoardPlatform::Allocate(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }

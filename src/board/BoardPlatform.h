@@ -1,6 +1,7 @@
 // The platform the system runs on, as one open simulated board provides it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -44,7 +45,13 @@ public:
     // The arguments as GetCommandLineW answers them.
     void SetCommandLine(std::u16string commandLine) { commandLine_ = std::move(commandLine); }
     // Where WriteConsole goes; stdout unless a test says otherwise.
-    void SetConsole(std::FILE* console) { console_ = console; }
+    // What is still pending goes to the console it was written to first.
+    void SetConsole(std::FILE* console) {
+        FlushConsole();
+        console_ = console;
+    }
+    // Writes out the console text still pending.
+    void FlushConsole();
     // Called before every erase or write request reaches the flash.
     void CallBeforeFlashChanges(std::function<void()> hook) { server_.CallBeforeChanges(std::move(hook)); }
 
@@ -173,6 +180,9 @@ private:
     std::FILE* console_ = stdout;
     std::size_t holds_ = 1;  // Open's own, and one for each Hold alive
     bool openersHoldEnds_ = false;
+    // Console text not yet written, and when the console was last written.
+    std::string consolePending_;
+    std::chrono::steady_clock::time_point consoleFlushed_{};
 };
 
 }  // namespace splash::board

@@ -86,6 +86,7 @@ int RunProgram(int argc, char** argv) {
     splash::WindowlessDialogWindow window;
     splash::SplashUpdateApp app(*platform, window);
     app.InitInstance();
+    platform->FlushConsole();
     if (const auto hint = splash::host::HeadlessHint({argv + 1, argv + argc}, console.text(),
                                                      platform->usbDisk())) {
         std::cerr << *hint << '\n';

@@ -457,18 +457,27 @@ TEST_F(BoardPlatformTest, RegistryChangesAreWrittenWhenTheKeyCloses) {
     EXPECT_EQ(platform->OpenKeys(), 0u);
 }
 
-TEST_F(BoardPlatformTest, ConsoleTextIsUtf8FlushedAsItIsWritten) {
+// Text that ends a line is out at once; the progress marks before it go out
+// with it at the latest.
+TEST_F(BoardPlatformTest, ConsoleTextIsUtf8OutAsEachLineEnds) {
     const auto platform = Open();
     std::FILE* console = std::tmpfile();
     ASSERT_NE(console, nullptr);
     platform->SetConsole(console);
-    platform->WriteConsole(u"update->#\r\n");
-    platform->WriteConsole(u"Gr\u00fc\u00dfe \xD800!");
-    std::rewind(console);
-    char buffer[64] = {};
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, console);
+    const auto written = [console] {
+        std::string text(64, '\0');
+        const long end = std::ftell(console);
+        text.resize(static_cast<std::size_t>(::pread(::fileno(console), text.data(), text.size(), 0)));
+        EXPECT_EQ(std::ftell(console), end);
+        return text;
+    };
+    platform->WriteConsole(u"update->");
+    platform->WriteConsole(u"#");
+    platform->WriteConsole(u"#\r\n");
+    EXPECT_EQ(written(), "update->##\r\n");
+    platform->WriteConsole(u"Gr\u00fc\u00dfe \xD800!\n");
+    EXPECT_EQ(written(), "update->##\r\nGr\xC3\xBC\xC3\x9F" "e \xEF\xBF\xBD!\n");
     std::fclose(console);
-    EXPECT_EQ(std::string(buffer, got), "update->#\r\nGr\xC3\xBC\xC3\x9F" "e \xEF\xBF\xBD!");
 }
 
 TEST_F(BoardPlatformTest, TheProcessCallsAnswerAsOnTheBoard) {
