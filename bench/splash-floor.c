@@ -3,9 +3,10 @@
  *
  * For each piece of the picture it writes one erased raw block and one raw
  * block of data interleaved with the spare bytes, in the writer's order (the
- * first piece's block erased first and written last), into an image opened
- * for synchronous writes as the board opens it; then it waits the 100 ms that
- * every update waits. No bad blocks, no block status, no registry, no
+ * first piece's block erased first and written last, its first sector, the
+ * one with "BM", after the others), into an image opened for synchronous
+ * writes as the board opens it; then it waits the 100 ms that every update
+ * waits. No bad blocks, no block status, no registry, no
  * messages: on a board without bad blocks in the splash area the image it
  * leaves is byte for byte the one an update leaves.
  *
@@ -127,7 +128,10 @@ int main(int argc, char** argv) {
             PutAll(out, erased, rawBlock, at, image);
             PutAll(out, raw, rawBlock, at, image);
         }
-        PutAll(out, header, rawBlock, (off_t)(start * rawBlock), image);
+        const size_t rawSector = sectorBytes + spareBytes;
+        const off_t at = (off_t)(start * rawBlock);
+        if (sectors > 1) PutAll(out, header + rawSector, rawBlock - rawSector, at + (off_t)rawSector, image);
+        PutAll(out, header, rawSector, at, image);
     }
     if (close(out) != 0) Fail("cannot write", image);
 

@@ -161,6 +161,9 @@ private:
     bool lastEraseServed_ = false;
     bool lastErasedWritten_ = false;
     std::optional<std::uint32_t> headerBlock_;  // the first block that erased: the header's
+    // The header block goes out in two writes: its sectors after the first,
+    // then the first, the one with "BM" (a block of one sector: that alone).
+    std::optional<std::vector<std::uint8_t>> headerRest_;
     bool headerWritten_ = false;
     std::set<std::uint32_t> marked_;
     std::vector<std::vector<std::uint8_t>> writtenData_;

@@ -156,6 +156,23 @@ bool NandImage::WriteBlock(std::uint32_t block, std::span<const std::uint8_t> ra
     return Reported(WriteFully(fd_, raw.data(), raw.size(), geometry_.SectorOffset(block, 0)), "write");
 }
 
+bool NandImage::SectorsFit(std::uint32_t block, std::uint32_t firstSector, std::size_t rawBytes) const {
+    const std::uint64_t sectorBytes = geometry_.RawSectorBytes();
+    if (block >= geometry_.blocks || firstSector >= geometry_.sectors_per_block) return false;
+    if (rawBytes == 0 || rawBytes % sectorBytes != 0) return false;
+    return firstSector + rawBytes / sectorBytes <= geometry_.sectors_per_block;
+}
+
+bool NandImage::ReadSectors(std::uint32_t block, std::uint32_t firstSector, std::span<std::uint8_t> raw) const {
+    if (!SectorsFit(block, firstSector, raw.size())) return false;
+    return Reported(ReadFully(fd_, raw.data(), raw.size(), geometry_.SectorOffset(block, firstSector)), "read");
+}
+
+bool NandImage::WriteSectors(std::uint32_t block, std::uint32_t firstSector, std::span<const std::uint8_t> raw) {
+    if (!writable() || !SectorsFit(block, firstSector, raw.size())) return false;
+    return Reported(WriteFully(fd_, raw.data(), raw.size(), geometry_.SectorOffset(block, firstSector)), "write");
+}
+
 bool NandImage::ReadSpare(std::uint32_t block, std::uint32_t sector,
                           std::span<std::uint8_t> spare) const {
     if (block >= geometry_.blocks || sector >= geometry_.sectors_per_block ||

@@ -57,11 +57,20 @@ public:
     // image or an I/O error (part of the block may then have been written).
     bool WriteBlock(std::uint32_t block, std::span<const std::uint8_t> raw);
 
+    // Whole raw sectors of one block, from `firstSector` (block-relative) on:
+    // raw holds a whole number of them, data and spare interleaved. False as
+    // for ReadBlock and WriteBlock, and for sectors past the block's end.
+    bool ReadSectors(std::uint32_t block, std::uint32_t firstSector, std::span<std::uint8_t> raw) const;
+    bool WriteSectors(std::uint32_t block, std::uint32_t firstSector, std::span<const std::uint8_t> raw);
+
     // The spare area of one sector (block-relative), exactly
     // geometry().spare_bytes of them; false as for ReadBlock.
     bool ReadSpare(std::uint32_t block, std::uint32_t sector, std::span<std::uint8_t> spare) const;
 
 private:
+    // Whether raw is a whole number of the block's sectors from firstSector on.
+    bool SectorsFit(std::uint32_t block, std::uint32_t firstSector, std::size_t rawBytes) const;
+
     NandImage(int fd, std::filesystem::path path, const FlashGeometry& geometry, Access access);
     bool Reported(bool done, const char* verb) const;
 

@@ -38,7 +38,7 @@ bool SimulatedNand::EraseBlock(std::uint32_t block) {
     // A write that fails part-way leaves the block unknown.
     erased_.erase(block);
     if (!image_.WriteBlock(block, erasedBlock_)) return false;
-    erased_.insert(block);
+    erased_[block].assign(geometry().sectors_per_block, true);
     return true;
 }
 
@@ -60,32 +60,32 @@ bool SimulatedNand::WriteSectors(std::uint32_t firstSector, std::uint32_t count,
     }
 
     const std::size_t rawSectorBytes = static_cast<std::size_t>(g.RawSectorBytes());
-    block_.resize(static_cast<std::size_t>(g.RawBlockBytes()));
     std::uint64_t sector = firstSector;
     for (std::uint32_t block = firstBlock; block <= lastBlock; ++block) {
+        // Only the sectors programmed are read and written, as a chip programs page by page.
         const std::uint64_t blockStart = std::uint64_t{block} * g.sectors_per_block;
         const std::uint64_t blockEnd = std::min(blockStart + g.sectors_per_block, end);
-        // Programming erased flash leaves exactly the bits written (1 AND x is x), so a block
-        // erased here is not read back: it is 0xFF wherever this request puts nothing.
-        const bool erased = erased_.count(block) != 0;
-        if (erased) {
-            std::fill(block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>((sector - blockStart) * rawSectorBytes),
-                      std::uint8_t{0xFF});
-            std::fill(block_.begin() + static_cast<std::ptrdiff_t>((blockEnd - blockStart) * rawSectorBytes),
-                      block_.end(), std::uint8_t{0xFF});
-        } else if (!image_.ReadBlock(block, block_)) {
-            return false;
-        }
+        const auto from = static_cast<std::uint32_t>(sector - blockStart);
+        const auto to = static_cast<std::uint32_t>(blockEnd - blockStart);
+        block_.resize(std::size_t{to - from} * rawSectorBytes);
+        // Programming erased flash leaves exactly the bits written (1 AND x is
+        // x), so sectors erased here and not programmed since are not read back.
+        const auto known = erased_.find(block);
+        const bool erased = known != erased_.end() &&
+                            std::all_of(known->second.begin() + from, known->second.begin() + to,
+                                        [](bool stillErased) { return stillErased; });
+        if (!erased && !image_.ReadSectors(block, from, block_)) return false;
         for (; sector < blockEnd; ++sector) {
             const std::uint64_t index = sector - firstSector;  // within the request
-            std::uint8_t* rawSector = block_.data() + static_cast<std::size_t>(sector - blockStart) * rawSectorBytes;
+            std::uint8_t* rawSector =
+                block_.data() + static_cast<std::size_t>(sector - blockStart - from) * rawSectorBytes;
             std::uint8_t* spare = rawSector + g.sector_bytes;
-            const std::uint8_t* from =
+            const std::uint8_t* bytes =
                 data.empty() ? nullptr : data.data() + static_cast<std::size_t>(index * g.sector_bytes);
             const std::uint8_t* info = sectorInfo.data() + static_cast<std::size_t>(index * kSpareSectorInfoBytes);
             if (erased) {
-                if (from != nullptr) {
-                    std::memcpy(rawSector, from, g.sector_bytes);
+                if (bytes != nullptr) {
+                    std::memcpy(rawSector, bytes, g.sector_bytes);
                 } else {
                     std::memset(rawSector, 0xFF, g.sector_bytes);
                 }
@@ -94,13 +94,19 @@ bool SimulatedNand::WriteSectors(std::uint32_t firstSector, std::uint32_t count,
                 continue;
             }
             // Programming can only clear bits; an erase is the one way back to 1.
-            if (from != nullptr) {
-                for (std::size_t i = 0; i < g.sector_bytes; ++i) rawSector[i] &= from[i];
+            if (bytes != nullptr) {
+                for (std::size_t i = 0; i < g.sector_bytes; ++i) rawSector[i] &= bytes[i];
             }
             for (std::size_t i = 0; i < kSpareSectorInfoBytes; ++i) spare[i] &= info[i];
         }
-        erased_.erase(block);
-        if (!image_.WriteBlock(block, block_)) return false;
+        // What is programmed is no longer erased; a write that fails leaves the block unknown.
+        if (known != erased_.end()) std::fill(known->second.begin() + from, known->second.begin() + to, false);
+        const bool written = image_.WriteSectors(block, from, block_);
+        if (known != erased_.end() &&
+            (!written || std::none_of(known->second.begin(), known->second.end(), [](bool left) { return left; }))) {
+            erased_.erase(known);
+        }
+        if (!written) return false;
     }
     return true;
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
-#include <set>
 #include <span>
 #include <vector>
 
@@ -63,15 +63,15 @@ private:
 
     NandImage image_;
     FaultConfig faults_;
-    // Blocks whose every byte is 0xFF because this object erased them, and
-    // which nothing has programmed since. The board's lock keeps every other
-    // writer away from the image while it is open.
-    std::set<std::uint32_t> erased_;
+    // Blocks this object erased, each with the sectors that nothing has
+    // programmed since (true: every byte still 0xFF). The board's lock keeps
+    // every other writer away from the image while it is open.
+    std::map<std::uint32_t, std::vector<bool>> erased_;
     // Raw blocks kept for the next request: an update moves a whole block per
     // erase and per write, and a fresh buffer of that size (mapped and unmapped
     // by the allocator each time) costs more than the copying itself.
     std::vector<std::uint8_t> erasedBlock_;  // all 0xFF, what an erase writes
-    std::vector<std::uint8_t> block_;        // the block being programmed
+    std::vector<std::uint8_t> block_;        // the sectors being programmed
     mutable std::vector<std::uint8_t> readBlock_;
     mutable std::vector<std::uint8_t> spare_;
 };

@@ -80,6 +80,26 @@ bool WriteBlock(UpdateContext& ctx, std::uint32_t block, const std::uint8_t* dat
     return true;
 }
 
+// Writes the header block, the one that commits the picture: its other
+// sectors first, then the first sector, which carries the "BM" by which the
+// boot loader finds the picture. Flash is programmed page by page, so a block
+// write cut short leaves its first pages written; in this order that is no
+// "BM" at all, never the header in front of a half-written block.
+bool WriteHeaderBlock(UpdateContext& ctx, std::uint32_t block, const std::uint8_t* data) {
+    const NandContext& nand = ctx.Nand();
+    const std::uint16_t sectors = nand.NandFlashInfo.NbSectorPerBlock;
+    const std::uint32_t first = block * std::uint32_t{sectors};
+    const bool rest = sectors == 1 ||
+                      FMD_WriteSector(ctx, first + 1, data + nand.NandFlashInfo.NbBytePerSector,
+                                      nand.SectorInfoBuffer + 1, sectors - 1u);
+    if (!rest || !FMD_WriteSector(ctx, first, data, nand.SectorInfoBuffer, 1)) {
+        ctx.LogPrintf(u"Nand_UpdateSplash: write block[%d] failed!\n", block);
+        return false;
+    }
+    ctx.LogPrintf(u"#");
+    return true;
+}
+
 // Writes the pieces of an open file of `size` bytes from `start` on. 1 when
 // all were written.
 //
@@ -109,7 +129,7 @@ int WritePieces(UpdateContext& ctx, HANDLE file, const char16_t* path, std::uint
         remaining -= piece;
     }
 
-    if (!WriteBlock(ctx, headerBlock, header)) return 0;
+    if (!WriteHeaderBlock(ctx, headerBlock, header)) return 0;
     ctx.LogPrintf(u"\n");
     return 1;
 }

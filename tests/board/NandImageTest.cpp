@@ -54,6 +54,29 @@ TEST_F(NandImageTest, BlocksAreReadAndWrittenWhereTheLayoutPutsThem) {
     EXPECT_EQ(spare, ReadBytes(file_, RawOffset(5, 2) + kSectorBytes, kSpareBytes));
 }
 
+TEST_F(NandImageTest, SectorsOfABlockAreReadAndWrittenAloneAndNoFurther) {
+    NandImage image = NandImage::Open(file_, SmallGeometry());
+    const std::size_t rawSector = kSectorBytes + kSpareBytes;
+    const std::vector<std::uint8_t> two = Pattern(2 * rawSector, 3);
+    ASSERT_TRUE(image.WriteSectors(5, 1, two));
+    std::vector<std::uint8_t> expected(RawOffset(1, 0), 0xFF);
+    std::copy(two.begin(), two.end(), expected.begin() + static_cast<std::ptrdiff_t>(rawSector));
+    EXPECT_EQ(ReadBytes(file_, RawOffset(5, 0), RawOffset(1, 0)), expected);
+    std::vector<std::uint8_t> back(2 * rawSector);
+    ASSERT_TRUE(image.ReadSectors(5, 1, back));
+    EXPECT_EQ(back, two);
+
+    // Nothing past the block's last sector, nothing but whole sectors, nothing past the flash.
+    const std::vector<std::uint8_t> before = ReadAll(file_);
+    EXPECT_FALSE(image.WriteSectors(5, kSectorsPerBlock - 1, two));
+    EXPECT_FALSE(image.WriteSectors(5, 0, std::vector<std::uint8_t>(rawSector + 1, 0)));
+    EXPECT_FALSE(image.WriteSectors(5, kSectorsPerBlock, std::vector<std::uint8_t>(rawSector, 0)));
+    EXPECT_FALSE(image.WriteSectors(kBlocks, 0, std::vector<std::uint8_t>(rawSector, 0)));
+    EXPECT_FALSE(image.WriteSectors(5, 0, {}));
+    EXPECT_FALSE(image.ReadSectors(5, kSectorsPerBlock - 1, back));
+    EXPECT_EQ(ReadAll(file_), before);
+}
+
 // Every write of the program's image is synchronous: a block is on the disk
 // when its request returns, as on a real chip.
 TEST_F(NandImageTest, AWritableImageIsOpenedForSynchronousWrites) {

@@ -238,6 +238,12 @@ TEST_F(SimulatedNandTest, ErasesAndWritesInAnyOrderLeaveWhatTheFlashWould) {
     erase(2, true);
     erase(2, true);                            // twice in a row
     write(2 * kSectorsPerBlock + 1, 1, 0x77);
+    write(2 * kSectorsPerBlock + 2, 2, 0x88);  // the rest of block 2 but its first sector
+    write(2 * kSectorsPerBlock, 1, 0x99);      // then the first, as the header block goes out
+    write(2 * kSectorsPerBlock, 1, 0xAA);      // and once more over it
+    erase(5, true);
+    write(5 * kSectorsPerBlock + 1, kSectorsPerBlock - 1, 0xBB);
+    write(5 * kSectorsPerBlock, 2, 0xCC);      // erased sector 0 and programmed sector 1 in one request
 }
 
 TEST_F(SimulatedNandTest, SectorInfoReadsBackAsTheRecord) {

@@ -95,9 +95,10 @@ TEST(PowerLoss, KilledUpdatesLeaveOldNoneOrNewAndTheNextUpdateWrites) {
     board.PutFile("logo.bmp", old);
     ExpectWholeUpdate(board, env, old);
 
-    // Each block costs two writes of the image (erase, program). Kill points
-    // run from before the first write to the last, the header block's.
-    const int allWrites = 2 * static_cast<int>(kPieces);
+    // Each block costs two writes of the image (erase, program), the header
+    // block one more (its first sector goes out alone, last). Kill points
+    // run from before the first write to the last, that first sector's.
+    const int allWrites = 2 * static_cast<int>(kPieces) + 1;
     std::vector<int> killPoints{0, 1, 2, 3};
     for (int writes = 5; writes < allWrites - 2; writes += 4) killPoints.push_back(writes);
     killPoints.insert(killPoints.end(), {allWrites - 2, allWrites - 1, allWrites});

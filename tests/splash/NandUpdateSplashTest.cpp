@@ -45,6 +45,16 @@ std::string Write(std::uint32_t block, bool served = true) {
     return "KernelIoControl(0x1013e80, req{2," + std::to_string(block * 64) +
            ",64,0x10000000,0x10021000}, 20, null, 0, null) -> " + (served ? "1" : "0");
 }
+// The header block is written last, in two requests: its sectors after the
+// first, then the first sector, the one that begins with "BM".
+std::string WriteHeaderRest(std::uint32_t block, bool served = true) {
+    return "KernelIoControl(0x1013e80, req{2," + std::to_string(block * 64 + 1) +
+           ",63,0x10000000,0x10021000}, 20, null, 0, null) -> " + (served ? "1" : "0");
+}
+std::string WriteHeaderStart(std::uint32_t block) {
+    return "KernelIoControl(0x1013e80, req{2," + std::to_string(block * 64) +
+           ",1,0x10000000,0x10002000}, 20, null, 0, null) -> 1";
+}
 std::string Mark(std::uint32_t block) {
     return "KernelIoControl(0x1013e80, req{2," + std::to_string(block * 64) +
            ",1,0,0x10000000}, 20, null, 0, null) -> 1";
@@ -195,7 +205,7 @@ TEST_F(Writer, ExactlyOneBlockNeedsNoFollowingBlock) {
 
     EXPECT_EQ(Update(), 1);
     EXPECT_EQ(Log(), kSizeOf + "131072 bytes\nupdate->#\n");
-    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Write(16)}));
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), WriteHeaderRest(16), WriteHeaderStart(16)}));
     EXPECT_EQ(os.CallsNamed({"ReadFile"}), Lines{"ReadFile(0x4000, ptr, 131072, ptr, null) -> 1 [131072]"});
     ExpectBlockHolds(16, file);
     EXPECT_EQ(os.flash.ProgrammedBlocks(), Blocks{16});
@@ -216,7 +226,7 @@ TEST_F(Writer, OneByteMoreThanABlockFillsTheSecondWithFF) {
 
     EXPECT_EQ(Update(), 1);
     EXPECT_EQ(Log(), kSizeOf + "131073 bytes\nupdate->##\n");
-    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Erase(17), Write(17), Write(16)}));
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Erase(17), Write(17), WriteHeaderRest(16), WriteHeaderStart(16)}));
     EXPECT_EQ(os.CallsNamed({"ReadFile"}),
               (Lines{"ReadFile(0x4000, ptr, 131072, ptr, null) -> 1 [131072]",
                      "ReadFile(0x4000, ptr, 1, ptr, null) -> 1 [1]"}));
@@ -239,7 +249,8 @@ TEST_F(Writer, BadBlockInsideTheSplashAreaIsSteppedOver) {
 
     EXPECT_EQ(Update(), 1);
     EXPECT_EQ(Log(), kSizeOf + "267144 bytes\nupdate->###\n");
-    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Erase(18), Write(18), Erase(19), Write(19), Write(16)}));
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Erase(18), Write(18), Erase(19), Write(19), WriteHeaderRest(16),
+                                    WriteHeaderStart(16)}));
     ExpectBlockHolds(16, Piece(file, 0));
     ExpectBlockHolds(18, Piece(file, 1));
     ExpectBlockHolds(19, Piece(file, 2));
@@ -255,8 +266,9 @@ TEST_F(Writer, FailedEraseMarksTheBlockAndMovesThePieceOn) {
 
     EXPECT_EQ(Update(), 1);
     EXPECT_EQ(Log(), kSizeOf + "131082 bytes\nupdate->Nand_UpdateSplash: erase block[16] failed!\n##\n");
-    EXPECT_EQ(os.Requests(), (Lines{Erase(16, false), Mark(16), Erase(17), Erase(18), Write(18), Write(17)}));
-    ASSERT_EQ(os.flash.writes.size(), 3u);
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16, false), Mark(16), Erase(17), Erase(18), Write(18), WriteHeaderRest(17),
+                                    WriteHeaderStart(17)}));
+    ASSERT_EQ(os.flash.writes.size(), 4u);
     EXPECT_FALSE(os.flash.writes[0].withData);
     EXPECT_EQ(os.flash.writes[0].info, Bytes(kBadMark.begin(), kBadMark.end()));
     // The piece is read once and goes to the next block whole.
@@ -278,7 +290,8 @@ TEST_F(Writer, SeveralFailedErasesStepOverBadBlocksToo) {
     EXPECT_EQ(Log(), kSizeOf +
                          "1000 bytes\nupdate->Nand_UpdateSplash: erase block[16] failed!\n"
                          "Nand_UpdateSplash: erase block[17] failed!\n#\n");
-    EXPECT_EQ(os.Requests(), (Lines{Erase(16, false), Mark(16), Erase(17, false), Mark(17), Erase(19), Write(19)}));
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16, false), Mark(16), Erase(17, false), Mark(17), Erase(19),
+                                    WriteHeaderRest(19), WriteHeaderStart(19)}));
     ExpectBlockHolds(19, Piece(file, 0));
     ExpectTableUnchanged();
 }
@@ -294,7 +307,8 @@ TEST_F(Writer, FailedEraseOnTheDriverRouteSendsTheSameMark) {
               (Lines{"DeviceIoControl(0x3000, 0x71fdc, u32{16}, 4, null, 0, null, null) -> 0",
                      "DeviceIoControl(0x3000, 0x71fe0, req{2,1024,1,0,0x10000000}, 20, null, 0, null, null) -> 1",
                      "DeviceIoControl(0x3000, 0x71fdc, u32{17}, 4, null, 0, null, null) -> 1",
-                     "DeviceIoControl(0x3000, 0x71fe0, req{2,1088,64,0x10000000,0x10021000}, 20, null, 0, null, null) -> 1"}));
+                     "DeviceIoControl(0x3000, 0x71fe0, req{2,1089,63,0x10000000,0x10021000}, 20, null, 0, null, null) -> 1",
+                     "DeviceIoControl(0x3000, 0x71fe0, req{2,1088,1,0x10000000,0x10002000}, 20, null, 0, null, null) -> 1"}));
     EXPECT_EQ(os.flash.SectorInfoBytes(16 * 64), kBadMark);
 }
 
@@ -309,7 +323,8 @@ TEST_F(Writer, HeaderBlockIsReadBeforeAnyEraseErasedFirstAndWrittenLast) {
     const std::string read = "ReadFile(0x4000, ptr, 131072, ptr, null) -> 1 [131072]";
     EXPECT_EQ(os.CallsNamed({"ReadFile", "KernelIoControl"}),
               (Lines{read, Erase(16), read, Erase(17), Write(17),
-                     "ReadFile(0x4000, ptr, 7, ptr, null) -> 1 [7]", Erase(18), Write(18), Write(16)}));
+                     "ReadFile(0x4000, ptr, 7, ptr, null) -> 1 [7]", Erase(18), Write(18), WriteHeaderRest(16),
+                     WriteHeaderStart(16)}));
     ExpectBlockHolds(16, Piece(file, 0));
     ExpectBlockHolds(17, Piece(file, 1));
     ExpectBlockHolds(18, Piece(file, 2));
@@ -324,7 +339,7 @@ TEST_F(Writer, FailedHeaderWriteLeavesNoPictureAndIsNotRetried) {
 
     EXPECT_EQ(Update(), 0);
     EXPECT_EQ(Log(), kSizeOf + "393216 bytes\nupdate->##Nand_UpdateSplash: write block[16] failed!\n");
-    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Erase(17), Write(17), Erase(18), Write(18), Write(16, false)}));
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Erase(17), Write(17), Erase(18), Write(18), WriteHeaderRest(16, false)}));
     EXPECT_EQ(os.flash.BlockData(16), Bytes(kBlock, 0xFF)) << "erased: no header at the start";
     ExpectBlockHolds(17, Piece(file, 1));
     ExpectBlockHolds(18, Piece(file, 2));
@@ -416,7 +431,8 @@ TEST_F(Writer, UnreadBlockBetweenPiecesGetsTheBadMarkAsItIsPassed) {
 
     EXPECT_EQ(Update(), 1);
     EXPECT_EQ(Log(), kSizeOf + "131073 bytes\nupdate->##\n");
-    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Mark(17), Mark(18), Erase(19), Write(19), Write(16)}));
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Mark(17), Mark(18), Erase(19), Write(19), WriteHeaderRest(16),
+                                    WriteHeaderStart(16)}));
     EXPECT_EQ(os.flash.SectorInfoBytes(17 * 64), kBadMark);
     EXPECT_EQ(os.flash.SectorInfoBytes(18 * 64), kBadMark);
     EXPECT_EQ(os.flash.BlockData(17), before) << "a mark, not an erase";
@@ -433,7 +449,7 @@ TEST_F(Writer, UnreadBlockPassedAfterAFailedEraseGetsTheBadMarkToo) {
 
     EXPECT_EQ(Update(), 1);
     EXPECT_EQ(Log(), kSizeOf + "10 bytes\nupdate->Nand_UpdateSplash: erase block[16] failed!\n#\n");
-    EXPECT_EQ(os.Requests(), (Lines{Erase(16, false), Mark(16), Mark(17), Erase(18), Write(18)}));
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16, false), Mark(16), Mark(17), Erase(18), WriteHeaderRest(18), WriteHeaderStart(18)}));
     ExpectBlockHolds(18, Piece(file, 0));
 }
 
@@ -443,7 +459,7 @@ TEST_F(Writer, UnreadBlocksAfterTheLastPieceAreLeftAlone) {
     Init();
 
     EXPECT_EQ(Update(), 1);
-    EXPECT_EQ(os.Requests(), (Lines{Erase(16), Write(16)}));
+    EXPECT_EQ(os.Requests(), (Lines{Erase(16), WriteHeaderRest(16), WriteHeaderStart(16)}));
 }
 
 struct MarkFailure {

@@ -156,8 +156,8 @@ TEST_P(WholeRun, SuccessfulRunLogsEveryStep) {
 TEST_P(WholeRun, WriterRequestsAndTeardownInOrder) {
     ASSERT_NE(Run(u"\\usbdisk\\logo.bmp"), FALSE);
     const Lines requests = os.Requests();
-    ASSERT_EQ(requests.size(), (Driver() ? 2u : 1u) + 1024u + 6u);
-    const Lines writer(requests.end() - 6, requests.end());
+    ASSERT_EQ(requests.size(), (Driver() ? 2u : 1u) + 1024u + 7u);
+    const Lines writer(requests.end() - 7, requests.end());
     if (Driver()) {
         EXPECT_EQ(writer, (Lines{
                               "DeviceIoControl(0x3000, 0x71fdc, u32{17}, 4, null, 0, null, null) -> 1",
@@ -165,7 +165,9 @@ TEST_P(WholeRun, WriterRequestsAndTeardownInOrder) {
                               "DeviceIoControl(0x3000, 0x71fe0, req{2,1152,64,0x10000000,0x10021000}, 20, null, 0, null, null) -> 1",
                               "DeviceIoControl(0x3000, 0x71fdc, u32{19}, 4, null, 0, null, null) -> 1",
                               "DeviceIoControl(0x3000, 0x71fe0, req{2,1216,64,0x10000000,0x10021000}, 20, null, 0, null, null) -> 1",
-                              "DeviceIoControl(0x3000, 0x71fe0, req{2,1088,64,0x10000000,0x10021000}, 20, null, 0, null, null) -> 1",
+                              // The header block last: its first sector, with "BM", after the others.
+                              "DeviceIoControl(0x3000, 0x71fe0, req{2,1089,63,0x10000000,0x10021000}, 20, null, 0, null, null) -> 1",
+                              "DeviceIoControl(0x3000, 0x71fe0, req{2,1088,1,0x10000000,0x10002000}, 20, null, 0, null, null) -> 1",
                           }));
     } else {
         EXPECT_EQ(writer, (Lines{
@@ -174,7 +176,8 @@ TEST_P(WholeRun, WriterRequestsAndTeardownInOrder) {
                               "KernelIoControl(0x1013e80, req{2,1152,64,0x10000000,0x10021000}, 20, null, 0, null) -> 1",
                               "KernelIoControl(0x1013e80, req{3,1216,0,0,0}, 20, null, 0, null) -> 1",
                               "KernelIoControl(0x1013e80, req{2,1216,64,0x10000000,0x10021000}, 20, null, 0, null) -> 1",
-                              "KernelIoControl(0x1013e80, req{2,1088,64,0x10000000,0x10021000}, 20, null, 0, null) -> 1",
+                              "KernelIoControl(0x1013e80, req{2,1089,63,0x10000000,0x10021000}, 20, null, 0, null) -> 1",
+                              "KernelIoControl(0x1013e80, req{2,1088,1,0x10000000,0x10002000}, 20, null, 0, null) -> 1",
                           }));
     }
     // The writer's header buffer, then the file; after the pause the context's
