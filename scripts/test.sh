@@ -28,8 +28,9 @@ build/mingw/wine.sh --stop-server
 trap - EXIT
 
 echo "== end-to-end tests with every program under valgrind memcheck" >&2
+# Through CTest, so that the tests (the power-loss shards among them) run side by side.
 SPLASH_TEST_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect" \
-  build/bin/e2e_tests --gtest_brief=1
+  ctest --preset default -L e2e -j "$jobs"
 
 echo "== fuzzers, briefly, from the committed corpora" >&2
 scripts/fuzz.sh "${FUZZ_SECONDS:-15}"

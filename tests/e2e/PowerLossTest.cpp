@@ -82,7 +82,26 @@ void ExpectWholeUpdate(const TestBoard& board, const std::map<std::string, std::
     EXPECT_NE(board.Spare(kEraseFails, 0)[5], 0xFF);
 }
 
-TEST(PowerLoss, KilledUpdatesLeaveOldNoneOrNewAndTheNextUpdateWrites) {
+// Each block costs two writes of the image (erase, program), the header block
+// one more (its first sector goes out alone, last). Kill points run from
+// before the first write to the last, that first sector's: 36 rounds.
+std::vector<int> KillPoints() {
+    const int allWrites = 2 * static_cast<int>(kPieces) + 1;
+    std::vector<int> killPoints{0, 1, 2, 3};
+    for (int writes = 5; writes < allWrites - 2; writes += 4) killPoints.push_back(writes);
+    killPoints.insert(killPoints.end(), {allWrites - 2, allWrites - 1, allWrites});
+    return killPoints;
+}
+
+// The rounds are dealt out to shards that CTest runs side by side, each on a
+// board of its own: shard k takes rounds k, k + kShards, ..., so that every
+// shard cuts throughout the write. Together they run every round.
+constexpr std::size_t kShards = 4;
+
+class PowerLoss : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PowerLoss, KilledUpdatesLeaveOldNoneOrNewAndTheNextUpdateWrites) {
+    const std::size_t shard = GetParam();
     TestBoard board({kFlashBlocks, 64, 2048, 64}, "  \"faults\": {\"erase_fail\": [40]},");
     board.MarkBad(kFactoryBad);
     const std::vector<std::uint32_t> blocks = PictureBlocks();
@@ -95,18 +114,13 @@ TEST(PowerLoss, KilledUpdatesLeaveOldNoneOrNewAndTheNextUpdateWrites) {
     board.PutFile("logo.bmp", old);
     ExpectWholeUpdate(board, env, old);
 
-    // Each block costs two writes of the image (erase, program), the header
-    // block one more (its first sector goes out alone, last). Kill points
-    // run from before the first write to the last, that first sector's.
-    const int allWrites = 2 * static_cast<int>(kPieces) + 1;
-    std::vector<int> killPoints{0, 1, 2, 3};
-    for (int writes = 5; writes < allWrites - 2; writes += 4) killPoints.push_back(writes);
-    killPoints.insert(killPoints.end(), {allWrites - 2, allWrites - 1, allWrites});
-
+    const std::vector<int> killPoints = KillPoints();
+    int rounds = 0;
     int kills = 0;
     std::set<std::uint32_t> progressSeen;
     std::map<Shown, int> shown;
-    for (std::size_t round = 0; round < killPoints.size(); ++round) {
+    for (std::size_t round = shard; round < killPoints.size(); round += kShards) {
+        ++rounds;
         SCOPED_TRACE("kill after " + std::to_string(killPoints[round]) + " writes of the image");
         // A new picture every round, so that a half-done round differs from the last one.
         const std::vector<std::uint8_t> picture = MakePicture(PictureBytes(), static_cast<std::uint8_t>(round + 1));
@@ -140,15 +154,23 @@ TEST(PowerLoss, KilledUpdatesLeaveOldNoneOrNewAndTheNextUpdateWrites) {
         old = picture;
     }
 
-    std::cout << "[power loss] " << killPoints.size() << " rounds, " << kills
+    std::cout << "[power loss] shard " << shard << ": " << rounds << " rounds, " << kills
               << " kills landed before the update ended; the boot loader then showed:";
     for (const auto& [what, count] : shown) std::cout << " " << ShownName(what) << " " << count << ";";
     std::cout << " complete pieces on the flash at the kills:";
     for (std::uint32_t pieces : progressSeen) std::cout << " " << pieces;
     std::cout << "\n";
-    EXPECT_GE(kills, 20);
-    EXPECT_GE(shown[Shown::None], 15) << "most kills land while the header block is erased";
+    // Of all 36 rounds at least 20 kills land and 15 leave no picture; each
+    // shard is held to its share, rounded up, so that the shards together are
+    // held to at least as much.
+    const int total = static_cast<int>(killPoints.size());
+    EXPECT_GE(kills, (20 * rounds + total - 1) / total);
+    EXPECT_GE(shown[Shown::None], (15 * rounds + total - 1) / total)
+        << "most kills land while the header block is erased";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, PowerLoss, ::testing::Range<std::size_t>(0, kShards),
+                         [](const auto& info) { return "Shard" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace splash::testing

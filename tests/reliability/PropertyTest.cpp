@@ -63,21 +63,30 @@ struct Tally {
     }
 };
 
-TEST(RandomBoards, UpdateSucceedsExactlyWhenThePictureFits) {
+// The cases are dealt out to shards that CTest runs side by side: shard k
+// runs cases k, k + kShards, ... of the same sequence, so that together the
+// shards run every case, each with the seed it has always had.
+constexpr std::uint64_t kShards = 4;
+
+class RandomBoards : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(RandomBoards, UpdateSucceedsExactlyWhenThePictureFits) {
+    const std::uint64_t shard = GetParam();
     const std::uint64_t seed = EnvNumber("SPLASH_PROPERTY_SEED", kDefaultSeed);
     const std::uint64_t cases = EnvNumber("SPLASH_PROPERTY_CASES", kDefaultCases);
-    std::cout << "[property] seed " << seed << ", " << cases << " cases (SPLASH_PROPERTY_SEED, SPLASH_PROPERTY_CASES)\n";
+    std::cout << "[property] seed " << seed << ", " << cases << " cases (SPLASH_PROPERTY_SEED, SPLASH_PROPERTY_CASES), shard "
+              << shard << " of " << kShards << "\n";
 
     const TempDirectory root;
     Tally tally;
     std::uint64_t run = 0;
-    for (; run < cases && !HasFailure(); ++run) {
+    for (std::uint64_t index = shard; index < cases && !HasFailure(); index += kShards, ++run) {
         // Each case has a seed of its own, so one failing case is repeated alone.
-        Rng rng(seed + run);
+        Rng rng(seed + index);
         const BoardCase boardCase = RandomCase(rng);
-        SCOPED_TRACE("case " + std::to_string(run) + ": SPLASH_PROPERTY_SEED=" + std::to_string(seed + run) +
-                     " SPLASH_PROPERTY_CASES=1 repeats it");
-        const std::filesystem::path dir = root.path() / ("case-" + std::to_string(run));
+        SCOPED_TRACE("case " + std::to_string(index) + ": SPLASH_PROPERTY_SEED=" + std::to_string(seed + index) +
+                     " SPLASH_PROPERTY_CASES=1 repeats it (in shard 0)");
+        const std::filesystem::path dir = root.path() / ("case-" + std::to_string(index));
         CaseReport report;
         CheckCase(boardCase, dir, report);
         std::filesystem::remove_all(dir);
@@ -85,6 +94,9 @@ TEST(RandomBoards, UpdateSucceedsExactlyWhenThePictureFits) {
     }
     tally.Print(std::cout, run);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, RandomBoards, ::testing::Range<std::uint64_t>(0, kShards),
+                         [](const auto& info) { return "Shard" + std::to_string(info.param); });
 
 // Boards picked by hand, each with the outcome and the piece blocks worked
 // out on paper, so that the model itself is held to the layout rules.
