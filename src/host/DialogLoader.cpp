@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "board/BoardError.h"
@@ -25,14 +26,18 @@ std::string WhyTheDialogCannotOpen() {
 
 const gui::DialogLibrary& LoadDialog() {
 #ifdef SPLASH_DIALOG_LIBRARY
-    // A bare name: the loader looks in the program's RUNPATH, the library's
-    // directory beside bin/ both in the build tree and where it is installed.
-    void* library = ::dlopen(SPLASH_DIALOG_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    // The library's place relative to the program's own directory, bin/, is
+    // the same in the build tree and where it is installed; a link to the
+    // program counts as the program.
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) throw std::runtime_error("the dialog cannot open: the program's own path is unknown: " + error.message());
+    const std::string file = (program.parent_path() / SPLASH_DIALOG_LIBRARY).lexically_normal().string();
+    void* library = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) throw std::runtime_error(std::string("the dialog cannot open: ") + ::dlerror());
     void* entry = ::dlsym(library, gui::kDialogEntryName);
     if (entry == nullptr) {
-        throw std::runtime_error(std::string("the dialog cannot open: ") + SPLASH_DIALOG_LIBRARY +
-                                 " is not this program's (" + ::dlerror() + ")");
+        throw std::runtime_error("the dialog cannot open: " + file + " is not this program's (" + ::dlerror() + ")");
     }
     // The library is never unloaded: the toolkit keeps state until exit.
     return *reinterpret_cast<gui::DialogEntry>(entry)();

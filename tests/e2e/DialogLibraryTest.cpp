@@ -118,9 +118,14 @@ TEST(DialogLibrary, WithoutTheLibraryTheDialogIsRefusedBeforeTheBoardIsOpened) {
 
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("splash-update: the dialog cannot open: libsplash-update-dialog.so: ", 0),
-              0u)
-        << run.err;
+    // The loader's reason names the file where the library belongs.
+    const std::string expected = "splash-update: the dialog cannot open: " +
+                                 (program.parent_path().parent_path() /
+                                  fs::path(SPLASH_DIALOG_LIBRARY_FILE).lexically_relative(
+                                      fs::path(SplashUpdateProgram()).parent_path().parent_path()))
+                                     .string() +
+                                 ": cannot open shared object file: No such file or directory\n";
+    EXPECT_EQ(run.err.substr(0, expected.size()), expected) << run.err;
     EXPECT_FALSE(fs::exists(setup.board.dir() / "registry.reg"));
     EXPECT_EQ(setup.board.ImageDigest(), before);
 }
