@@ -9,10 +9,6 @@ namespace splash::tool {
 
 namespace {
 
-constexpr std::string_view kProgramPrefix = "splash-board: ";
-// The board library words its notices for the updater.
-constexpr std::string_view kUpdaterPrefix = "splash-update: ";
-
 // The board's own files are looked at before the lock is taken, so that a
 // link standing for one of them is refused before anything is opened through it.
 board::BoardLock CheckedAndLocked(const std::filesystem::path& dir) {
