@@ -23,7 +23,7 @@
 #include "board/CheckedFlashServer.h"
 #include "board/FlashBackEnd.h"
 #include "board/FlashServer.h"
-#include "flash/FlashRecords.h"
+#include "protocol/FlashRecords.h"
 #include "platform/Platform.h"
 #include "platform/TargetAddressSpace.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "flash/FlashRecords.h"
+#include "protocol/FlashRecords.h"
 
 namespace splash::board {
 

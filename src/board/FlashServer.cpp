@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "flash/IoControlCodes.h"
+#include "protocol/IoControlCodes.h"
 
 namespace splash::board {
 

@@ -13,7 +13,7 @@
 #include <variant>
 
 #include "board/FlashBackEnd.h"
-#include "flash/FlashRecords.h"
+#include "protocol/FlashRecords.h"
 #include "platform/PlatformTypes.h"
 #include "platform/TargetAddressSpace.h"
 

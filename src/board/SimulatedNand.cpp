@@ -27,8 +27,8 @@ std::optional<std::uint32_t> SimulatedNand::BlockStatus(std::uint32_t block) con
     if (spare_[kSpareBadBlockOffset] != 0xFF) return BLOCK_STATUS_BAD;
     const std::uint8_t flags = spare_[kSpareOemReservedOffset];
     std::uint32_t status = 0;
-    if ((flags & OEM_FLAG_READONLY) == 0) status |= 4;
-    if ((flags & OEM_FLAG_RESERVED) == 0) status |= 8;
+    if ((flags & OEM_FLAG_READONLY) == 0) status |= BLOCK_STATUS_READONLY;
+    if ((flags & OEM_FLAG_RESERVED) == 0) status |= BLOCK_STATUS_RESERVED;
     return status;
 }
 

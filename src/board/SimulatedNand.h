@@ -11,7 +11,7 @@
 #include "board/BoardConfig.h"
 #include "board/FlashBackEnd.h"
 #include "board/NandImage.h"
-#include "flash/FlashRecords.h"
+#include "protocol/FlashRecords.h"
 
 namespace splash::board {
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "flash/FlashMedia.h"
-#include "flash/IoControlCodes.h"
+#include "protocol/IoControlCodes.h"
 #include "flash/KernelRequest.h"
 #include "platform/TargetMapping.h"
 

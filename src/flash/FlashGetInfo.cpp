@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "flash/FlashMedia.h"
-#include "flash/IoControlCodes.h"
+#include "protocol/IoControlCodes.h"
 #include "flash/KernelRequest.h"
 #include "platform/TargetMapping.h"
 

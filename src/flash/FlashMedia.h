@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "flash/FlashRecords.h"
+#include "protocol/FlashRecords.h"
 #include "flash/UpdateContext.h"
 
 namespace splash {

@@ -1,6 +1,6 @@
 #include "flash/KernelRequest.h"
 
-#include "flash/IoControlCodes.h"
+#include "protocol/IoControlCodes.h"
 
 namespace splash {
 

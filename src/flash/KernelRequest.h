@@ -1,7 +1,7 @@
 // Sending one FlashRequest down the kernel route.
 #pragma once
 
-#include "flash/FlashRecords.h"
+#include "protocol/FlashRecords.h"
 #include "platform/Platform.h"
 
 namespace splash {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "flash/FlashRecords.h"
+#include "protocol/FlashRecords.h"
 #include "platform/PlatformTypes.h"
 
 namespace splash {

@@ -5,7 +5,7 @@
 #include "BoardTestSupport.h"
 #include "board/BoardLocation.h"
 #include "board/BoardPlatform.h"
-#include "flash/IoControlCodes.h"
+#include "protocol/IoControlCodes.h"
 #include "platform/TargetMapping.h"
 
 namespace splash::board {

@@ -12,7 +12,7 @@
 
 #include "board/CheckedFlashServer.h"
 #include "board/FlashServer.h"
-#include "flash/IoControlCodes.h"
+#include "protocol/IoControlCodes.h"
 
 namespace splash::board {
 namespace {

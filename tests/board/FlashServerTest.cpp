@@ -7,7 +7,7 @@
 #include "BoardTestSupport.h"
 #include "board/FlashServer.h"
 #include "board/SimulatedNand.h"
-#include "flash/IoControlCodes.h"
+#include "protocol/IoControlCodes.h"
 
 namespace splash::board {
 namespace {

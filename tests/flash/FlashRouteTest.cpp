@@ -9,7 +9,7 @@
 
 #include "EngineTest.h"
 #include "flash/FlashMedia.h"
-#include "flash/IoControlCodes.h"
+#include "protocol/IoControlCodes.h"
 
 namespace splash {
 namespace {

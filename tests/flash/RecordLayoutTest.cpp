@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "flash/FlashRecords.h"
+#include "protocol/FlashRecords.h"
 #include "platform/StoreInfo.h"
 
 namespace splash {

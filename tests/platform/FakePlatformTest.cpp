@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FakePlatform.h"
-#include "flash/IoControlCodes.h"
+#include "protocol/IoControlCodes.h"
 
 namespace splash {
 namespace {

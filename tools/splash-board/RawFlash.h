@@ -10,7 +10,7 @@
 #include "SplashLayout.h"
 #include "board/NandImage.h"
 #include "board/SimulatedNand.h"
-#include "flash/FlashRecords.h"
+#include "protocol/FlashRecords.h"
 
 namespace splash::tool {
 

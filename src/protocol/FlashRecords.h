@@ -42,9 +42,12 @@ static_assert(offsetof(SectorInfo, Reserved2) == 6);
 inline constexpr std::uint8_t OEM_FLAG_RESERVED = 0x01;
 inline constexpr std::uint8_t OEM_FLAG_READONLY = 0x02;
 
-// The one block status value the system gives a meaning to. The test is
-// equality of the whole word, never a bit test.
+// The block status word. BLOCK_STATUS_BAD is the one value the system gives a
+// meaning to, and the test is equality of the whole word, never a bit test.
+// The flash layer reports the flag bits of a good block's first sector beside it.
 inline constexpr std::uint32_t BLOCK_STATUS_BAD = 2;
+inline constexpr std::uint32_t BLOCK_STATUS_READONLY = 4;  // OEM_FLAG_READONLY clear
+inline constexpr std::uint32_t BLOCK_STATUS_RESERVED = 8;  // OEM_FLAG_RESERVED clear
 
 // A request to the flash layer: five 32-bit words. The buffers are named by
 // target addresses, through which the receiver reads and writes them.
