@@ -32,7 +32,7 @@ BOOL SplashUpdateDialog::OnInitDialog() {
         window_.SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_HIDEWINDOW);
         window_.ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW, 0);
         // The exit code tells a script whether the picture was written.
-        const BOOL written = RunSplashUpdate(commandLine);
+        const BOOL written = splash::RunSplashUpdate(*this, commandLine);
         window_.PostQuitMessage(written ? 0 : 1);
     }
 
@@ -56,7 +56,7 @@ void SplashUpdateDialog::DoDataExchange() {
 void SplashUpdateDialog::OnBnClickedUpdate() {
     char16_t path[MAX_PATH];
     m_editPath.GetWindowText(path, MAX_PATH);
-    RunSplashUpdate(path);
+    splash::RunSplashUpdate(*this, path);
 }
 
 void SplashUpdateDialog::OnBnClickedBrowse() {
@@ -64,8 +64,6 @@ void SplashUpdateDialog::OnBnClickedBrowse() {
     std::u16string chosen;
     if (window_.RunFileDialog(settings, chosen) == IDOK) m_editPath.SetWindowText(chosen.c_str());
 }
-
-BOOL SplashUpdateDialog::RunSplashUpdate(char16_t* path) { return splash::RunSplashUpdate(*this, path); }
 
 void SplashUpdateDialog::WriteShellSetting() {
     static constexpr const char16_t* kKeys[] = {

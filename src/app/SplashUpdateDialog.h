@@ -28,8 +28,6 @@ public:
     void OnBnClickedUpdate();
     void OnBnClickedBrowse();
 
-    BOOL RunSplashUpdate(char16_t* path);
-
     int LogFormatted(const char16_t* format, std::span<const FormatArg> args) override;
     NandContext& Nand() override { return nand_; }
     Platform& Os() override { return os_; }

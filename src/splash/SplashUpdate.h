@@ -23,8 +23,10 @@ int Nand_Init(UpdateContext& ctx);
 // Writes the file at `path` into the splash area. 1 when the whole file was written.
 int Nand_UpdateSplash(UpdateContext& ctx, const char16_t* path);
 
-// One complete update for `path`, which it lower-cases in place. Non-zero on
-// success. The NandContext is empty again when it returns.
+// One complete update for `path`, which it lower-cases in place: the only way
+// into the splash update, for the Update button and for headless mode alike,
+// run on the dialog that is its context. Non-zero on success. The NandContext
+// is empty again when it returns.
 BOOL RunSplashUpdate(UpdateContext& ctx, char16_t* path);
 
 // Frees the buffers and tables of Nand_Init, each pointer nulled.

@@ -1,5 +1,7 @@
 #include "EngineTest.h"
 
+#include "splash/SplashUpdate.h"
+
 namespace splash::testing {
 
 FlashInfo Geometry(std::uint32_t blockBytes, std::uint32_t blocks, std::uint16_t sectorBytes) {
@@ -50,7 +52,7 @@ void EngineTest::ExpectContextEmpty() {
 
 BOOL EngineTest::Run(std::u16string_view path) {
     runPath.assign(path);
-    return dialog.RunSplashUpdate(runPath.data());
+    return RunSplashUpdate(dialog, runPath.data());
 }
 
 }  // namespace splash::testing
