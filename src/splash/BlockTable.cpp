@@ -32,21 +32,11 @@ std::uint32_t UsableBlocksFrom(const NandContext& nand, std::uint32_t first) {
 
 int Nand_MapBlock(NandContext& nand, std::uint32_t logical, std::uint32_t& physical) {
     if (logical < nand.ScanStart) nand.ScanStart = 0;
-    if (logical >= nand.ReservedBlockCount) return 0;
-
-    std::uint64_t bad = 0;
-    for (std::uint32_t block = nand.ScanStart; block <= logical; ++block) {
-        if (!IsUsableBlock(nand, block)) ++bad;
-    }
-    // The shift by the bad blocks at or below `logical` may itself land on a
-    // bad block; only then is the candidate moved on.
-    std::uint64_t candidate = logical + bad;
-    while (candidate < nand.ReservedBlockCount &&
-           !IsUsableBlock(nand, static_cast<std::uint32_t>(candidate))) {
-        ++candidate;
-    }
-    if (candidate >= nand.ReservedBlockCount) return 0;
-    physical = static_cast<std::uint32_t>(candidate);
+    const std::optional<std::uint32_t> mapped =
+        MapLogicalBlockOver(nand.ReservedBlockCount, nand.ScanStart, logical,
+                            [&nand](std::uint32_t block) { return !IsUsableBlock(nand, block); });
+    if (!mapped) return 0;
+    physical = *mapped;
     return 1;
 }
 

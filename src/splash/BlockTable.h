@@ -13,6 +13,26 @@ inline bool IsUsableBlock(const NandContext& nand, std::uint32_t block) {
     return nand.ReservedBlockStatus[block] != BLOCK_STATUS_BAD;
 }
 
+// The start mapping over any table of `count` blocks, in which `isBad(b)`
+// tells a bad block: `logical` is shifted by the bad blocks from `first` up to
+// and including it, and then moved on only while the block reached is itself
+// bad. This is not the good block of rank `logical`. The writer maps its start
+// this way over the scan's table, and whoever reads the splash back (the boot
+// loader, the host tool) has to map it the same way over the bad marks.
+template <typename IsBad>
+std::optional<std::uint32_t> MapLogicalBlockOver(std::uint32_t count, std::uint32_t first,
+                                                 std::uint32_t logical, IsBad isBad) {
+    if (logical >= count) return std::nullopt;
+    std::uint64_t bad = 0;
+    for (std::uint32_t block = first; block <= logical; ++block) {
+        if (isBad(block)) ++bad;
+    }
+    std::uint64_t candidate = logical + bad;
+    while (candidate < count && isBad(static_cast<std::uint32_t>(candidate))) ++candidate;
+    if (candidate >= count) return std::nullopt;
+    return static_cast<std::uint32_t>(candidate);
+}
+
 // The physical block at which logical block `logical` of the reserved region
 // lies, counting bad blocks from ScanStart. Returns 1 and sets `physical`, or
 // 0 and leaves it alone.

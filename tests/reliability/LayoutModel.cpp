@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BootLoaderReader.h"
 #include "RawImageFile.h"
 
 namespace splash::reliability {
@@ -62,13 +63,8 @@ std::vector<bool> ScanTable(const BoardCase& boardCase) {
 }
 
 std::optional<std::uint32_t> MapStart(const std::vector<bool>& bad, std::uint32_t logical) {
-    if (logical >= bad.size()) return std::nullopt;
-    const auto below = static_cast<std::size_t>(
-        std::count(bad.begin(), bad.begin() + static_cast<std::ptrdiff_t>(logical) + 1, true));
-    std::size_t candidate = logical + below;
-    while (candidate < bad.size() && bad[candidate]) ++candidate;
-    if (candidate >= bad.size()) return std::nullopt;
-    return static_cast<std::uint32_t>(candidate);
+    // One oracle of the mapping for every test: the boot loader's reader's.
+    return testing::BootLoaderStartBlock(bad, logical);
 }
 
 namespace {

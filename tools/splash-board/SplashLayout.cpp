@@ -1,5 +1,6 @@
 #include "SplashLayout.h"
 
+#include "splash/BlockTable.h"
 #include "splash/SplashUpdate.h"
 
 namespace splash::tool {
@@ -13,13 +14,9 @@ std::uint32_t LogicalSplashStartFor(std::uint32_t blockBytes) {
 }
 
 std::optional<std::uint32_t> MapLogicalBlock(const BadBlockTable& bad, std::uint32_t logical) {
-    if (logical >= bad.size()) return std::nullopt;
-    std::size_t shift = 0;
-    for (std::size_t block = 0; block <= logical; ++block) shift += bad[block] ? 1 : 0;
-    std::size_t candidate = logical + shift;
-    while (candidate < bad.size() && bad[candidate]) ++candidate;
-    if (candidate >= bad.size()) return std::nullopt;
-    return static_cast<std::uint32_t>(candidate);
+    // The writer's own mapping: the same blocks, judged by their bad marks.
+    return MapLogicalBlockOver(static_cast<std::uint32_t>(bad.size()), 0, logical,
+                               [&bad](std::uint32_t block) { return bad[block]; });
 }
 
 std::optional<std::uint32_t> NextGoodBlock(const BadBlockTable& bad, std::uint32_t block) {

@@ -17,10 +17,9 @@ std::uint32_t ReservedBlockCountFor(std::uint32_t blockBytes);
 // The logical block at which the splash area begins.
 std::uint32_t LogicalSplashStartFor(std::uint32_t blockBytes);
 
-// The physical block of logical block `logical`: shifted by the bad blocks at
-// or below it, then moved on only while the shifted block is itself bad. This
-// is not the good block of rank `logical`; the writer maps its start this way,
-// so the reader has to as well. None when no such block lies in the table.
+// The physical block of logical block `logical`, mapped as the writer maps
+// its start (MapLogicalBlockOver), over the bad marks. None when no such block
+// lies in the table.
 std::optional<std::uint32_t> MapLogicalBlock(const BadBlockTable& bad, std::uint32_t logical);
 
 // The first good block after `block`, if the table has one.
