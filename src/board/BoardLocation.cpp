@@ -51,6 +51,13 @@ BoardDirectory ChooseBoardDirectory() {
     return {DefaultBoardDirectory(), false};
 }
 
+BoardError NotABoard(const std::filesystem::path& dir, std::string_view namedBy) {
+    const std::string what = namedBy.empty() ? dir.string() + " is not a board"
+                                             : std::string(namedBy) + " names " + dir.string() +
+                                                   ", which is not a board";
+    return BoardError(what + " (it has no board.json); make one with `splash-board create " + dir.string() + "`");
+}
+
 bool IsBoard(const std::filesystem::path& dir) {
     std::error_code error;
     return std::filesystem::symlink_status(dir / kConfigFileName, error).type() !=
@@ -69,9 +76,7 @@ std::filesystem::path FindBoard(const NoticeCallback& notice) {
     const BoardDirectory chosen = ChooseBoardDirectory();
     if (IsBoard(chosen.path)) return chosen.path;
     if (chosen.fromEnvironment) {
-        throw BoardError("SPLASH_BOARD names " + chosen.path.string() +
-                         ", which is not a board (it has no board.json); make one with "
-                         "`splash-board create " + chosen.path.string() + "`");
+        throw NotABoard(chosen.path, "SPLASH_BOARD");
     }
     // Two programs starting at once on a fresh account must not both lay the
     // board down: the second waits and then finds it made.

@@ -1,7 +1,10 @@
 // Where the board lives, and how a board directory comes to be.
 #pragma once
 
+#include "board/BoardError.h"
+
 #include <filesystem>
+#include <string_view>
 #include <functional>
 
 #include "board/BoardConfig.h"
@@ -30,6 +33,10 @@ BoardDirectory ChooseBoardDirectory();
 // True when `dir` holds a board.json (as anything: a link there is a board
 // that CheckOwnFiles refuses, not a directory to lay a new board down in).
 bool IsBoard(const std::filesystem::path& dir);
+
+// The error for a directory that is no board: `namedBy` says who named it
+// ("SPLASH_BOARD", "--board"), or is empty when nobody did.
+BoardError NotABoard(const std::filesystem::path& dir, std::string_view namedBy = {});
 
 // Throws BoardError naming the file when board.json, registry.reg or .lock
 // stands in `dir` as anything but a regular file: a symbolic link there is

@@ -42,8 +42,7 @@ BoardError InBoard(const std::filesystem::path& dir, const BoardError& error) {
 
 BoardPlatform::Contents BoardPlatform::ReadBoard(const std::filesystem::path& dir, const NoticeCallback& notice) {
     if (!IsBoard(dir)) {
-        throw BoardError(dir.string() + " is not a board (it has no board.json); make one with "
-                         "`splash-board create`");
+        throw NotABoard(dir);
     }
     CheckOwnFiles(dir);
     BoardLock lock(dir, notice);

@@ -53,7 +53,8 @@ TEST_F(BoardPlatformTest, OpenRefusesWhatIsNotAUsableBoard) {
         FAIL();
     } catch (const BoardError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  empty.string() + " is not a board (it has no board.json); make one with `splash-board create`");
+                  empty.string() + " is not a board (it has no board.json); make one with `splash-board create " +
+                  empty.string() + "`");
     }
 
     WriteText(board_ / "board.json", R"({"flash": {"sector_bytes": 3000}})");

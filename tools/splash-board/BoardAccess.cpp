@@ -32,10 +32,7 @@ std::filesystem::path LocateBoard(const GlobalOptions& global) {
     board::BoardWaitFromEnvironment();
     const std::filesystem::path dir = global.board;
     if (!board::IsBoard(dir)) {
-        throw board::BoardError("--board names " + dir.string() +
-                                ", which is not a board (it has no board.json); make one with "
-                                "`splash-board create " +
-                                dir.string() + "`");
+        throw board::NotABoard(dir, "--board");
     }
     return dir;
 }

@@ -70,7 +70,7 @@ int RunInfo(const GlobalOptions& global) {
     const RawFlash& flash = board.flash();
     Line("board", board.dir().string());
     Line("flash", GeometryText(config.flash));
-    Line("NbBytePerBlock", NumberWithHex(flash.BlockBytes()));
+    Line("NbBytePerBlock", NumberWithHex(flash.DataBlockBytes()));
     Line("reserved region", ReservedText(flash));
     Line("splash start", SplashStartText(flash));
     Line("splash picture", PictureText(flash));

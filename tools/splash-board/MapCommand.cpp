@@ -15,7 +15,7 @@ int RunMap(const GlobalOptions& global) {
     const RawFlash& flash = board.flash();
     const std::uint32_t count = flash.ReservedBlockCount();
     if (count == 0) {
-        std::cout << "the reserved region holds no whole block of " << flash.BlockBytes() << " bytes\n";
+        std::cout << "the reserved region holds no whole block of " << flash.DataBlockBytes() << " bytes\n";
         return kExitSuccess;
     }
 
@@ -34,7 +34,7 @@ int RunMap(const GlobalOptions& global) {
     }
 
     std::cout << "reserved region of " << board.dir().string() << ": blocks 0 to " << count - 1 << " of "
-              << flash.BlockBytes() << " bytes, " << kMapBlocksPerRow << " a row\n"
+              << flash.DataBlockBytes() << " bytes, " << kMapBlocksPerRow << " a row\n"
               << DrawBlockGrid(ReservedBlockStates(flash), marks) << MapLegend()
               << "splash start: logical block " << flash.LogicalSplashStart() << " -> "
               << (marks.splashStart ? "block " + std::to_string(*marks.splashStart)

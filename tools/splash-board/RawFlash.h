@@ -38,9 +38,9 @@ public:
     const board::NandImage& image() const { return nand_.image(); }
     std::uint32_t BlockCount() const { return geometry().blocks; }
     // NbBytePerBlock: the data bytes of a block, spare left out.
-    std::uint32_t BlockBytes() const { return geometry().DataBlockBytes(); }
-    std::uint32_t ReservedBlockCount() const { return ReservedBlockCountFor(BlockBytes()); }
-    std::uint32_t LogicalSplashStart() const { return LogicalSplashStartFor(BlockBytes()); }
+    std::uint32_t DataBlockBytes() const { return geometry().DataBlockBytes(); }
+    std::uint32_t ReservedBlockCount() const { return ReservedBlockCountFor(DataBlockBytes()); }
+    std::uint32_t LogicalSplashStart() const { return LogicalSplashStartFor(DataBlockBytes()); }
 
     bool Exists(std::uint32_t block) const { return block < BlockCount(); }
 

@@ -5,12 +5,12 @@
 
 namespace splash::tool {
 
-std::uint32_t ReservedBlockCountFor(std::uint32_t blockBytes) {
-    return RESERVED_REGION_BYTES / blockBytes;
+std::uint32_t ReservedBlockCountFor(std::uint32_t dataBlockBytes) {
+    return RESERVED_REGION_BYTES / dataBlockBytes;
 }
 
-std::uint32_t LogicalSplashStartFor(std::uint32_t blockBytes) {
-    return SPLASH_OFFSET_BYTES / blockBytes;
+std::uint32_t LogicalSplashStartFor(std::uint32_t dataBlockBytes) {
+    return SPLASH_OFFSET_BYTES / dataBlockBytes;
 }
 
 std::optional<std::uint32_t> MapLogicalBlock(const BadBlockTable& bad, std::uint32_t logical) {

@@ -11,11 +11,11 @@ namespace splash::tool {
 // One entry per block of the reserved region: true when the block is bad.
 using BadBlockTable = std::vector<bool>;
 
-// Blocks in the reserved region for a block of `blockBytes` data bytes.
-std::uint32_t ReservedBlockCountFor(std::uint32_t blockBytes);
+// Blocks in the reserved region for a block of `dataBlockBytes` data bytes.
+std::uint32_t ReservedBlockCountFor(std::uint32_t dataBlockBytes);
 
 // The logical block at which the splash area begins.
-std::uint32_t LogicalSplashStartFor(std::uint32_t blockBytes);
+std::uint32_t LogicalSplashStartFor(std::uint32_t dataBlockBytes);
 
 // The physical block of logical block `logical`, mapped as the writer maps
 // its start (MapLogicalBlockOver), over the bad marks. None when no such block

@@ -25,7 +25,7 @@ SplashLocation LocateSplash(const RawFlash& flash) {
     const std::optional<std::uint32_t> start = MapLogicalBlock(bad, splash.logicalStart);
     if (!start) {
         if (bad.empty()) {
-            throw SplashError("a block of " + Bytes(flash.BlockBytes()) +
+            throw SplashError("a block of " + Bytes(flash.DataBlockBytes()) +
                               " is larger than the reserved region: there is no splash area");
         }
         throw SplashError("no good block for the splash start: logical block " +
@@ -48,14 +48,14 @@ SplashLocation LocateSplash(const RawFlash& flash) {
                           ", less than the " + std::to_string(kBmpHeaderBytes) + "-byte BMP header");
     }
     const std::uint64_t room =
-        std::uint64_t{GoodBlocksFrom(bad, splash.startBlock)} * flash.BlockBytes();
+        std::uint64_t{GoodBlocksFrom(bad, splash.startBlock)} * flash.DataBlockBytes();
     if (splash.length > room) {
         throw SplashError("the picture at " + where + " gives its size as " + Bytes(splash.length) +
                           ", more than the " + Bytes(room) + " left in the reserved region from there");
     }
 
     const std::uint64_t count =
-        (std::uint64_t{splash.length} + flash.BlockBytes() - 1) / flash.BlockBytes();
+        (std::uint64_t{splash.length} + flash.DataBlockBytes() - 1) / flash.DataBlockBytes();
     std::uint32_t block = splash.startBlock;
     splash.blocks.push_back(block);
     while (splash.blocks.size() < count) {
