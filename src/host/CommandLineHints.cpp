@@ -10,6 +10,7 @@
 #include "board/WideText.h"
 #include "host/PictureHeader.h"
 #include "host/PictureNotOpened.h"
+#include "host/SystemLowerCase.h"
 
 namespace splash::host {
 
@@ -35,16 +36,8 @@ bool Said(std::string_view said, std::string_view message) {
     return said.find(message) != std::string_view::npos;
 }
 
-std::string Folded(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-}
-
 bool BeginsWithPrefix(std::string_view path) {
-    return Folded(path.substr(0, kUsbDiskPrefix.size())) == kUsbDiskPrefix;
+    return LowerAsTheSystemDoes(path.substr(0, kUsbDiskPrefix.size())) == kUsbDiskPrefix;
 }
 
 std::string Joined(const std::vector<std::string>& args) {
@@ -63,7 +56,7 @@ std::string Run(std::string_view devicePath) {
 std::string PictureName(std::string_view path) {
     const std::size_t separator = path.find_last_of("\\/");
     std::string name(separator == std::string_view::npos ? path : path.substr(separator + 1));
-    if (name.size() < 5 || Folded(name).substr(name.size() - 4) != ".bmp") name = "logo.bmp";
+    if (name.size() < 5 || LowerAsTheSystemDoes(name).substr(name.size() - 4) != ".bmp") name = "logo.bmp";
     return name;
 }
 
@@ -83,7 +76,7 @@ std::optional<std::string> FileWithoutItsBackslashes(std::string_view unquoted, 
         for (const char c : file) {
             if (c != '\\') squeezed += c;
         }
-        if (Folded(squeezed) != Folded(unquoted)) continue;
+        if (LowerAsTheSystemDoes(squeezed) != LowerAsTheSystemDoes(unquoted)) continue;
         if (found) return std::nullopt;
         found = file;
     }
@@ -98,7 +91,7 @@ std::optional<std::string> WhyThePathIsRefused(std::string_view path, bool prefi
     if (path.empty()) return std::nullopt;
     const bool backslashes = path.find('\\') != std::string_view::npos;
     // The shell takes unquoted backslashes away: \usbdisk\logo.bmp arrives as usbdisklogo.bmp.
-    if (!backslashes && Folded(path.substr(0, 7)) == "usbdisk" && path.size() > 7) {
+    if (!backslashes && LowerAsTheSystemDoes(path.substr(0, 7)) == "usbdisk" && path.size() > 7) {
         const std::string meant = FileWithoutItsBackslashes(path, disk)
                                       .value_or(std::string(kUsbDiskPrefix) + std::string(path.substr(7)));
         return Arrived(path) + ": the shell took its backslashes away; quote it: " + Run(meant);

@@ -12,6 +12,7 @@
 
 #include "board/WideText.h"
 #include "host/EditDistance.h"
+#include "host/SystemLowerCase.h"
 
 namespace splash::host {
 
@@ -24,14 +25,6 @@ constexpr char kDevicePrefix[] = "\\usbdisk\\";
 // The search for near names stops somewhere on a disk that holds a great deal.
 constexpr int kDeepestFolder = 4;
 constexpr std::size_t kMostFilesLooked = 10000;
-
-std::string Folded(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-}
 
 std::vector<std::string> Components(std::string_view rest) {
     std::vector<std::string> parts;
@@ -52,7 +45,7 @@ std::optional<std::string> FindEntry(const fs::path& dir, const std::string& wan
     for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (name == wanted) return name;
-        if (Folded(name) == Folded(wanted) && (!found || name < *found)) found = name;
+        if (LowerAsTheSystemDoes(name) == LowerAsTheSystemDoes(wanted) && (!found || name < *found)) found = name;
     }
     return found;
 }
@@ -63,7 +56,7 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 std::string WhyNotOpened(std::u16string_view devicePath, const fs::path& diskDirectory) {
     const std::string path = board::Utf16ToUtf8(devicePath);
-    if (Folded(path.substr(0, kPrefixUnits)) != kDevicePrefix) return "it does not begin with \\usbdisk\\";
+    if (LowerAsTheSystemDoes(path.substr(0, kPrefixUnits)) != kDevicePrefix) return "it does not begin with \\usbdisk\\";
     std::error_code error;
     if (!fs::is_directory(diskDirectory, error)) {
         return "the USB disk's directory " + diskDirectory.string() + " is not there";
@@ -119,10 +112,10 @@ std::vector<std::string> FilesOnDisk(const fs::path& diskDirectory) {
 
 std::vector<std::string> ClosestFiles(std::u16string_view devicePath, const fs::path& diskDirectory,
                                       std::size_t count) {
-    const std::string wanted = Folded(board::Utf16ToUtf8(devicePath));
+    const std::string wanted = LowerAsTheSystemDoes(board::Utf16ToUtf8(devicePath));
     std::vector<std::pair<std::size_t, std::string>> ranked;
     for (std::string& file : FilesOnDisk(diskDirectory)) {
-        ranked.emplace_back(EditDistance(wanted, Folded(file)), std::move(file));
+        ranked.emplace_back(EditDistance(wanted, LowerAsTheSystemDoes(file)), std::move(file));
     }
     std::sort(ranked.begin(), ranked.end());
     std::vector<std::string> closest;
