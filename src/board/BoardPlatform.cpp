@@ -356,14 +356,19 @@ HKEY BoardPlatform::AddKey(std::string path, bool changed) {
     return HKEY{value};
 }
 
-LONG BoardPlatform::RegOpenKeyExW(HKEY key, const char16_t* subKey, DWORD, REGSAM, HKEY* result) {
+LONG BoardPlatform::KeyToOpen(HKEY key, const char16_t* subKey, const HKEY* result, std::string& path) const {
     if (result == nullptr) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
     if (!held()) return static_cast<LONG>(ERROR_NOT_READY);
     if (key != HKEY_CURRENT_USER && keys_.count(static_cast<std::uintptr_t>(key)) == 0) {
         return static_cast<LONG>(ERROR_INVALID_HANDLE);
     }
-    std::string path;
     if (!SubKeyPath(key, subKey, path)) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    return ERROR_SUCCESS;
+}
+
+LONG BoardPlatform::RegOpenKeyExW(HKEY key, const char16_t* subKey, DWORD, REGSAM, HKEY* result) {
+    std::string path;
+    if (const LONG refused = KeyToOpen(key, subKey, result, path); refused != ERROR_SUCCESS) return refused;
     if (!registry_.KeyExists(path)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
     *result = AddKey(std::move(path), false);
     return ERROR_SUCCESS;
@@ -371,13 +376,8 @@ LONG BoardPlatform::RegOpenKeyExW(HKEY key, const char16_t* subKey, DWORD, REGSA
 
 LONG BoardPlatform::RegCreateKeyExW(HKEY key, const char16_t* subKey, DWORD, char16_t*, DWORD,
                                     REGSAM, void*, HKEY* result, DWORD* disposition) {
-    if (result == nullptr) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
-    if (!held()) return static_cast<LONG>(ERROR_NOT_READY);
-    if (key != HKEY_CURRENT_USER && keys_.count(static_cast<std::uintptr_t>(key)) == 0) {
-        return static_cast<LONG>(ERROR_INVALID_HANDLE);
-    }
     std::string path;
-    if (!SubKeyPath(key, subKey, path)) return static_cast<LONG>(ERROR_INVALID_PARAMETER);
+    if (const LONG refused = KeyToOpen(key, subKey, result, path); refused != ERROR_SUCCESS) return refused;
     const bool created = registry_.CreateKey(path);
     if (disposition != nullptr) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     *result = AddKey(std::move(path), created);

@@ -158,6 +158,9 @@ private:
     const std::string* FindDevice(const char16_t* name) const;
     // The key path that `subKey` names below `key`; false for an unknown key or a malformed path.
     bool SubKeyPath(HKEY key, const char16_t* subKey, std::string& path) const;
+    // What opening or creating `subKey` below `key` into `result` needs first: ERROR_SUCCESS
+    // with the key's path, or the error to answer.
+    LONG KeyToOpen(HKEY key, const char16_t* subKey, const HKEY* result, std::string& path) const;
     HKEY AddKey(std::string path, bool changed);
 
     std::filesystem::path dir_;

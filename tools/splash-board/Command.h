@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -31,5 +32,21 @@ struct Command {
     // Runs the subcommand once the command line has been parsed; returns the exit code.
     std::function<int()> run;
 };
+
+// A subcommand that takes no argument of its own.
+inline Command PlainCommand(CommandLine& root, const std::string& name, const std::string& description,
+                            std::function<int()> run) {
+    return {root.Add(name, description), std::move(run)};
+}
+
+// A subcommand that takes one file, `fileName` (required), and runs with it.
+inline Command FileCommand(CommandLine& root, const std::string& name, const std::string& description,
+                           const std::string& fileName, const std::string& fileHelp,
+                           std::function<int(const std::string&)> run) {
+    auto file = std::make_shared<std::string>();
+    Subcommand command = root.Add(name, description);
+    command.Option(fileName, *file, fileHelp).Required();
+    return {command, [file, run = std::move(run)] { return run(*file); }};
+}
 
 }  // namespace splash::tool

@@ -35,14 +35,13 @@ int RunExtract(const GlobalOptions& global, const std::string& out) {
 }  // namespace
 
 Command AddExtractCommand(CommandLine& root, const GlobalOptions& global) {
-    auto out = std::make_shared<std::string>();
-    Subcommand command = root.Add(
-        "extract",
+    return FileCommand(
+        root, "extract",
         "Read the splash picture back as the boot loader does (the start block mapped past bad "
         "blocks, the length from the BMP header, bad blocks stepped over) and write it to OUT. "
-        "Exits 1 when the splash area holds no picture.");
-    command.Option("OUT", *out, "the file to write the picture to").Required();
-    return {command, [&global, out] { return RunExtract(global, *out); }};
+        "Exits 1 when the splash area holds no picture.",
+        "OUT", "the file to write the picture to",
+        [&global](const std::string& out) { return RunExtract(global, out); });
 }
 
 }  // namespace splash::tool

@@ -88,12 +88,12 @@ int RunInfo(const GlobalOptions& global) {
 }  // namespace
 
 Command AddInfoCommand(CommandLine& root, const GlobalOptions& global) {
-    Subcommand command = root.Add(
-        "info",
+    return PlainCommand(
+        root, "info",
         "Show the board: its directory, the flash geometry, NbBytePerBlock, the reserved region, "
         "where the splash starts and the picture there (or why there is none), the routes, "
-        "stores, USB disk, faults and the bad blocks found.");
-    return {command, [&global] { return RunInfo(global); }};
+        "stores, USB disk, faults and the bad blocks found.",
+        [&global] { return RunInfo(global); });
 }
 
 }  // namespace splash::tool

@@ -47,11 +47,10 @@ int RunMap(const GlobalOptions& global) {
 }  // namespace
 
 Command AddMapCommand(CommandLine& root, const GlobalOptions& global) {
-    Subcommand command = root.Add(
-        "map",
-        "Draw the reserved region as a grid of blocks, one character per block, with the splash "
-        "start and the picture's blocks marked.");
-    return {command, [&global] { return RunMap(global); }};
+    return PlainCommand(root, "map",
+                        "Draw the reserved region as a grid of blocks, one character per block, with the "
+                        "splash start and the picture's blocks marked.",
+                        [&global] { return RunMap(global); });
 }
 
 }  // namespace splash::tool

@@ -155,14 +155,13 @@ int RunVerify(const GlobalOptions& global, const std::string& name) {
 }  // namespace
 
 Command AddVerifyCommand(CommandLine& root, const GlobalOptions& global) {
-    auto file = std::make_shared<std::string>();
-    Subcommand command = root.Add(
-        "verify",
+    return FileCommand(
+        root, "verify",
         "Exit 0 only when the boot loader would read exactly FILE and the splash blocks are as "
         "the writer leaves them: every sector's information FF FF FF FF FC FF FF FF, the last "
-        "block filled with 0xFF after the picture. Otherwise say what differs and exit 1.");
-    command.Option("FILE", *file, "the picture the splash should hold").Required();
-    return {command, [&global, file] { return RunVerify(global, *file); }};
+        "block filled with 0xFF after the picture. Otherwise say what differs and exit 1.",
+        "FILE", "the picture the splash should hold",
+        [&global](const std::string& file) { return RunVerify(global, file); });
 }
 
 }  // namespace splash::tool
