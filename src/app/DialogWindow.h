@@ -19,6 +19,20 @@ struct FileDialogSettings {
     const char16_t* filter;  // "shown|pattern|" pairs
 };
 
+// The two icons a window keeps, set one at a time by WM_SETICON.
+struct WindowIcons {
+    HICON bigIcon = NULL_HICON;
+    HICON smallIcon = NULL_HICON;
+
+    // Sets the icon `which` (ICON_BIG or ICON_SMALL) names; answers the one it replaces.
+    HICON Set(WPARAM which, HICON icon) {
+        HICON& slot = which == ICON_BIG ? bigIcon : smallIcon;
+        const HICON previous = slot;
+        slot = icon;
+        return previous;
+    }
+};
+
 class DialogWindow {
 public:
     virtual ~DialogWindow() = default;

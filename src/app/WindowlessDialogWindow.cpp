@@ -29,10 +29,7 @@ BOOL WindowlessDialogWindow::ModifyStyleEx(DWORD remove, DWORD add, UINT) {
 
 LRESULT WindowlessDialogWindow::SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_SETICON) return 0;
-    HICON& icon = wParam == ICON_BIG ? bigIcon_ : smallIcon_;
-    const HICON previous = icon;
-    icon = static_cast<HICON>(lParam);
-    return static_cast<LRESULT>(previous);
+    return static_cast<LRESULT>(icons_.Set(wParam, static_cast<HICON>(lParam)));
 }
 
 HICON WindowlessDialogWindow::LoadIconW(int resourceId) {

@@ -36,8 +36,8 @@ public:
     bool quitPosted() const { return quitCode_.has_value(); }
     const std::optional<Placement>& placement() const { return placement_; }
     DWORD extendedStyle() const { return extendedStyle_; }
-    HICON bigIcon() const { return bigIcon_; }
-    HICON smallIcon() const { return smallIcon_; }
+    HICON bigIcon() const { return icons_.bigIcon; }
+    HICON smallIcon() const { return icons_.smallIcon; }
 
     // Stands in for the user at the file chooser: given the settings, answers
     // IDOK with a path, or IDCANCEL. Without one every choice is cancelled.
@@ -49,8 +49,7 @@ private:
     std::optional<int> quitCode_;
     std::optional<Placement> placement_;
     DWORD extendedStyle_ = WS_EX_CAPTIONOKBTN | WS_EX_APPWINDOW;  // as the template gives it
-    HICON bigIcon_ = NULL_HICON;
-    HICON smallIcon_ = NULL_HICON;
+    WindowIcons icons_;
 };
 
 }  // namespace splash

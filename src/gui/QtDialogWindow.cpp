@@ -184,9 +184,7 @@ BOOL QtDialogWindow::ModifyStyleEx(DWORD remove, DWORD add, UINT) {
 
 LRESULT QtDialogWindow::SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_SETICON) return 0;
-    HICON& icon = wParam == ICON_BIG ? bigIcon_ : smallIcon_;
-    const HICON previous = icon;
-    icon = static_cast<HICON>(lParam);
+    const HICON previous = icons_.Set(wParam, static_cast<HICON>(lParam));
     ApplyIcons();
     return static_cast<LRESULT>(previous);
 }
@@ -194,8 +192,8 @@ LRESULT QtDialogWindow::SendMessageW(UINT message, WPARAM wParam, LPARAM lParam)
 void QtDialogWindow::ApplyIcons() {
     if (!dialog_) return;
     // The large icon's images for the larger sizes, the small one's for the rest.
-    const QIcon big = IconFor(bigIcon_);
-    const QIcon small = IconFor(smallIcon_);
+    const QIcon big = IconFor(icons_.bigIcon);
+    const QIcon small = IconFor(icons_.smallIcon);
     QIcon icon;
     for (const QSize& size : big.availableSizes()) {
         if (size.width() >= 32) icon.addPixmap(big.pixmap(size));

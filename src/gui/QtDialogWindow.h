@@ -84,8 +84,7 @@ private:
     bool inModalLoop_ = false;
     bool updating_ = false;
     DWORD extendedStyle_ = WS_EX_CAPTIONOKBTN | WS_EX_APPWINDOW;  // as the template gives it
-    HICON bigIcon_ = NULL_HICON;
-    HICON smallIcon_ = NULL_HICON;
+    WindowIcons icons_;
 };
 
 }  // namespace splash::gui
