@@ -17,6 +17,16 @@ void PrepareSectorInfo(SectorInfo* records, std::uint32_t count) {
     }
 }
 
+// Allocates `bytes` for `buffer`, a size past 32 bits counting as a failed
+// allocation; a failure is logged with `failure`.
+template <typename T>
+bool AllocateFor(UpdateContext& ctx, T*& buffer, std::uint64_t bytes, const char16_t* failure) {
+    if (bytes <= UINT32_MAX) buffer = static_cast<T*>(ctx.Os().Allocate(static_cast<std::size_t>(bytes)));
+    if (buffer != nullptr) return true;
+    ctx.LogPrintf(failure);
+    return false;
+}
+
 int Fail(UpdateContext& ctx) {
     ReleaseNandBuffers(ctx);
     return 0;
@@ -26,7 +36,6 @@ int Fail(UpdateContext& ctx) {
 
 int Nand_Init(UpdateContext& ctx) {
     NandContext& nand = ctx.Nand();
-    Platform& os = ctx.Os();
 
     if (nand.Initialized) {
         ctx.LogPrintf(u"Nand_Init: initialized already.\n");
@@ -58,34 +67,19 @@ int Nand_Init(UpdateContext& ctx) {
         return Fail(ctx);
     }
 
-    nand.BlockDataBuffer = static_cast<std::uint8_t*>(os.Allocate(info.NbBytePerBlock));
-    if (nand.BlockDataBuffer == nullptr) {
-        ctx.LogPrintf(u"Nand_Init: allocate block data buffer failed!\r\n");
-        return Fail(ctx);
-    }
-
-    nand.SectorInfoBuffer = static_cast<SectorInfo*>(
-        os.Allocate(std::size_t{info.NbSectorPerBlock} * sizeof(SectorInfo)));
-    if (nand.SectorInfoBuffer == nullptr) {
-        ctx.LogPrintf(u"Nand_Init: allocate sectorinfo buffer failed!\r\n");
+    if (!AllocateFor(ctx, nand.BlockDataBuffer, info.NbBytePerBlock,
+                     u"Nand_Init: allocate block data buffer failed!\r\n") ||
+        !AllocateFor(ctx, nand.SectorInfoBuffer, std::uint64_t{info.NbSectorPerBlock} * sizeof(SectorInfo),
+                     u"Nand_Init: allocate sectorinfo buffer failed!\r\n")) {
         return Fail(ctx);
     }
     PrepareSectorInfo(nand.SectorInfoBuffer, info.NbSectorPerBlock);
 
     nand.ReservedBlockCount = RESERVED_REGION_BYTES / info.NbBytePerBlock;
-
-    const std::uint64_t tableBytes = std::uint64_t{nand.ReservedBlockCount} * sizeof(std::uint32_t);
-    if (tableBytes <= UINT32_MAX) {
-        nand.ReservedBlockStatus =
-            static_cast<std::uint32_t*>(os.Allocate(static_cast<std::size_t>(tableBytes)));
-    }
-    if (nand.ReservedBlockStatus == nullptr) {
-        ctx.LogPrintf(u"Nand_Init: allocate reserved block status buffer failed!\r\n");
-        return Fail(ctx);
-    }
-    nand.ReservedBlockUnread = static_cast<std::uint8_t*>(os.Allocate(nand.ReservedBlockCount));
-    if (nand.ReservedBlockUnread == nullptr) {
-        ctx.LogPrintf(u"Nand_Init: allocate unread block table failed!\r\n");
+    if (!AllocateFor(ctx, nand.ReservedBlockStatus, std::uint64_t{nand.ReservedBlockCount} * sizeof(std::uint32_t),
+                     u"Nand_Init: allocate reserved block status buffer failed!\r\n") ||
+        !AllocateFor(ctx, nand.ReservedBlockUnread, nand.ReservedBlockCount,
+                     u"Nand_Init: allocate unread block table failed!\r\n")) {
         return Fail(ctx);
     }
 
