@@ -100,25 +100,25 @@ int Nand_Init(UpdateContext& ctx) {
     return result;
 }
 
+namespace {
+
+// Releases a buffer of the context, if it holds one, and nulls its pointer at once.
+template <typename T>
+void ReleaseBuffer(Platform& os, T*& buffer) {
+    if (buffer == nullptr) return;
+    os.Release(buffer);
+    buffer = nullptr;
+}
+
+}  // namespace
+
 void ReleaseNandBuffers(UpdateContext& ctx) {
     NandContext& nand = ctx.Nand();
     Platform& os = ctx.Os();
-    if (nand.BlockDataBuffer != nullptr) {
-        os.Release(nand.BlockDataBuffer);
-        nand.BlockDataBuffer = nullptr;
-    }
-    if (nand.SectorInfoBuffer != nullptr) {
-        os.Release(nand.SectorInfoBuffer);
-        nand.SectorInfoBuffer = nullptr;
-    }
-    if (nand.ReservedBlockStatus != nullptr) {
-        os.Release(nand.ReservedBlockStatus);
-        nand.ReservedBlockStatus = nullptr;
-    }
-    if (nand.ReservedBlockUnread != nullptr) {
-        os.Release(nand.ReservedBlockUnread);
-        nand.ReservedBlockUnread = nullptr;
-    }
+    ReleaseBuffer(os, nand.BlockDataBuffer);
+    ReleaseBuffer(os, nand.SectorInfoBuffer);
+    ReleaseBuffer(os, nand.ReservedBlockStatus);
+    ReleaseBuffer(os, nand.ReservedBlockUnread);
 }
 
 }  // namespace splash
