@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <set>
 
 #include "BoardTestSupport.h"
+#include "FileSizeLimit.h"
 #include "board/BoardLocation.h"
 #include "board/NandImage.h"
 
@@ -159,28 +157,6 @@ std::map<std::string, std::vector<std::uint8_t>> Snapshot(const std::filesystem:
     return entries;
 }
 
-// Writing past `bytes` in one file fails with EFBIG, as a full disk fails a
-// write, without filling any disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-};
 
 // A forced create once removed the old board.json before the new image was
 // written: a full disk then left no board at all, although its image was there.
@@ -204,7 +180,7 @@ TEST_F(BoardLocationTest, AFailedForcedCreateLeavesTheOldBoardExactlyAsItWas) {
         EXPECT_EQ(Snapshot(board), before) << what;
     };
     {
-        const FileSizeLimit full(1 << 20);
+        const splash::testing::FileSizeLimit full(1 << 20);
         failed("disk full", large, {});
     }
     failed("a usbdisk that cannot be made", elsewhere, {});
@@ -217,7 +193,7 @@ TEST_F(BoardLocationTest, AFailedForcedCreateLeavesTheOldBoardExactlyAsItWas) {
     });
 
     try {
-        const FileSizeLimit full(1 << 20);
+        const splash::testing::FileSizeLimit full(1 << 20);
         CreateBoard(board, large, true);
     } catch (const BoardError& error) {
         EXPECT_EQ(std::string(error.what()), "cannot create " + (board / "nand.img.tmp").string() + ": File too large");

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "BoardTestSupport.h"
+#include "FileSizeLimit.h"
 #include "board/NandImage.h"
 
 namespace splash::board {
@@ -99,16 +98,10 @@ TEST_F(NandImageTest, FailedReadsAndWritesAreReportedWithTheirReason) {
 
     // A file size limit below block 3 makes its write fail as a full disk or
     // a failing flush would: with an error from the system.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = RawOffset(3, 0);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = image.WriteBlock(3, raw);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(written);
+    {
+        const splash::testing::FileSizeLimit limit(RawOffset(3, 0));
+        EXPECT_FALSE(image.WriteBlock(3, raw));
+    }
 
     // A file cut short under the program.
     std::filesystem::resize_file(file_, RawOffset(2, 0));

@@ -4,12 +4,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <map>
 
+#include "FileSizeLimit.h"
 #include "HandBuiltBoard.h"
 #include "ToolRunner.h"
 
@@ -35,28 +34,6 @@ std::map<std::string, Bytes> Snapshot(const std::filesystem::path& dir) {
     return entries;
 }
 
-// For the tool started meanwhile (the limit and the ignored signal are
-// inherited), a write past `bytes` in one file fails as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-};
 
 // Sets an environment variable for the tool started meanwhile.
 class ScopedEnv {
@@ -89,7 +66,7 @@ protected:
 TEST_F(HostileBoardTest, AFailedForcedCreateLeavesTheOldBoardAsItWas) {
     const auto before = Snapshot(dir_);
     {
-        const FileSizeLimit full(1 << 20);
+        const splash::testing::FileSizeLimit full(1 << 20);
         const ToolResult run = Run({"create", dir_, "--force", "--bad", "1"});  // a 264 MiB image
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, "");
