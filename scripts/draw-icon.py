@@ -94,6 +94,18 @@ def draw_16_colours(size):
     return PALETTE_16, rows
 
 
+def colours_inside(size, row, column, samples):
+    """The colours of the samples x samples points of one pixel that the picture covers."""
+    seen = []
+    for sy in range(samples):
+        for sx in range(samples):
+            colour = colour_at((column + (sx + 0.5) / samples) / size,
+                               (row + (sy + 0.5) / samples) / size)
+            if colour is not TRANSPARENT:
+                seen.append(colour)
+    return seen
+
+
 def draw_256_colours(size, samples=4):
     """Each pixel the average of samples x samples points; at most 255 colours."""
     palette = [(0, 0, 0)]
@@ -102,13 +114,7 @@ def draw_256_colours(size, samples=4):
     for row in range(size):
         line = []
         for column in range(size):
-            seen = []
-            for sy in range(samples):
-                for sx in range(samples):
-                    colour = colour_at((column + (sx + 0.5) / samples) / size,
-                                       (row + (sy + 0.5) / samples) / size)
-                    if colour is not TRANSPARENT:
-                        seen.append(colour)
+            seen = colours_inside(size, row, column, samples)
             if len(seen) * 2 < samples * samples:
                 line.append(0)
                 continue
@@ -130,13 +136,7 @@ def draw_true_colour(size, samples=4):
     for row in range(size):
         line = []
         for column in range(size):
-            seen = []
-            for sy in range(samples):
-                for sx in range(samples):
-                    colour = colour_at((column + (sx + 0.5) / samples) / size,
-                                       (row + (sy + 0.5) / samples) / size)
-                    if colour is not TRANSPARENT:
-                        seen.append(colour)
+            seen = colours_inside(size, row, column, samples)
             if not seen:
                 line.append((0, 0, 0, 0))
                 continue
