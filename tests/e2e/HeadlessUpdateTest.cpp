@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <future>
 #include <sstream>
 
 #include "ProgramRunner.h"
@@ -31,12 +30,6 @@ const std::vector<std::uint8_t> kWrittenSpare = [] {
     spare[4] = 0xFC;
     return spare;
 }();
-
-ProgramResult Update(const TestBoard& board, const std::vector<std::string>& args,
-                     std::map<std::string, std::string> env = {}) {
-    env.emplace("SPLASH_BOARD", board.boardEnv());
-    return RunProgram(SplashUpdateProgram(), args, env);
-}
 
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -469,10 +462,8 @@ TEST(HeadlessUpdate, TwoProgramsOnOneBoardNeverMixTheirBlocks) {
     board.PutFile("second.bmp", second);
 
     for (int round = 0; round < 5; ++round) {
-        auto a = std::async(std::launch::async, [&] { return Update(board, {"\\usbdisk\\first.bmp"}); });
-        auto b = std::async(std::launch::async, [&] { return Update(board, {"\\usbdisk\\second.bmp"}); });
-        const ProgramResult ra = a.get();
-        const ProgramResult rb = b.get();
+        const auto [ra, rb] = RunTogether([&] { return Update(board, {"\\usbdisk\\first.bmp"}); },
+                                          [&] { return Update(board, {"\\usbdisk\\second.bmp"}); });
         ASSERT_EQ(ra.exitCode, 0) << ra.out << ra.err;
         ASSERT_EQ(rb.exitCode, 0) << rb.out << rb.err;
 

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <future>
 #include <sstream>
 
 #include "BootLoaderReader.h"
@@ -21,12 +20,6 @@ namespace {
 
 constexpr std::uint32_t kBlock = 128 * 1024;
 const std::string kMustBeRegular = "the board's own files must be regular files in the board directory";
-
-ProgramResult Update(const TestBoard& board, const std::vector<std::string>& args,
-                     std::map<std::string, std::string> env = {}) {
-    env.emplace("SPLASH_BOARD", board.boardEnv());
-    return RunProgram(SplashUpdateProgram(), args, env);
-}
 
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -49,10 +42,8 @@ TEST(HostileBoard, TwoBoardsSharingAnImageNeverMixTheirBlocks) {
     other.PutFile("logo.bmp", second);
 
     for (int round = 0; round < 5; ++round) {
-        auto a = std::async(std::launch::async, [&] { return Update(board, {"\\usbdisk\\logo.bmp"}); });
-        auto b = std::async(std::launch::async, [&] { return Update(other, {"\\usbdisk\\logo.bmp"}); });
-        const ProgramResult ra = a.get();
-        const ProgramResult rb = b.get();
+        const auto [ra, rb] = RunTogether([&] { return Update(board, {"\\usbdisk\\logo.bmp"}); },
+                                          [&] { return Update(other, {"\\usbdisk\\logo.bmp"}); });
         ASSERT_EQ(ra.exitCode, 0) << ra.out << ra.err;
         ASSERT_EQ(rb.exitCode, 0) << rb.out << rb.err;
 

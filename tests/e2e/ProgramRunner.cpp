@@ -8,9 +8,11 @@
 
 #include <array>
 #include <cstring>
+#include <future>
 #include <stdexcept>
 
 #include "ChildProcess.h"
+#include "TestBoard.h"
 
 namespace splash::testing {
 
@@ -67,6 +69,20 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
+}
+
+ProgramResult Update(const TestBoard& board, const std::vector<std::string>& args,
+                     std::map<std::string, std::string> env) {
+    env.emplace("SPLASH_BOARD", board.boardEnv());
+    return RunProgram(SplashUpdateProgram(), args, env);
+}
+
+std::pair<ProgramResult, ProgramResult> RunTogether(const std::function<ProgramResult()>& first,
+                                                    const std::function<ProgramResult()>& second) {
+    auto a = std::async(std::launch::async, first);
+    auto b = std::async(std::launch::async, second);
+    ProgramResult ra = a.get();
+    return {std::move(ra), b.get()};
 }
 
 }  // namespace splash::testing

@@ -1,8 +1,10 @@
 // Runs one of the project's programs as a separate process and collects what it said.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace splash::testing {
@@ -18,5 +20,15 @@ struct ProgramResult {
 // (an empty value removes the variable).
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env = {});
+
+class TestBoard;
+
+// splash-update with `args` on `board` (SPLASH_BOARD set to it, beside `env`).
+ProgramResult Update(const TestBoard& board, const std::vector<std::string>& args,
+                     std::map<std::string, std::string> env = {});
+
+// Two runs started at once; both results once both have ended.
+std::pair<ProgramResult, ProgramResult> RunTogether(const std::function<ProgramResult()>& first,
+                                                    const std::function<ProgramResult()>& second);
 
 }  // namespace splash::testing
