@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/DialogTemplate.h"
 #include "app/DialogWindow.h"
 #include "gui/AfterUpdateNote.h"
 #include "gui/FileChooser.h"
@@ -83,7 +84,7 @@ private:
     std::optional<int> quitCode_;
     bool inModalLoop_ = false;
     bool updating_ = false;
-    DWORD extendedStyle_ = WS_EX_CAPTIONOKBTN | WS_EX_APPWINDOW;  // as the template gives it
+    DWORD extendedStyle_ = SplashUpdateDialogTemplate().extendedStyle;
     WindowIcons icons_;
 };
 

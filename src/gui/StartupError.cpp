@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <optional>
 
-#include "gui/DialogTemplate.h"
+#include "app/DialogTemplate.h"
 #include "gui/DialogLanguage.h"
 #include "gui/NoDisplayExit.h"
 #include "gui/RunInteractive.h"

@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <map>
 
-#include "gui/DialogTemplate.h"
+#include "app/DialogTemplate.h"
 #include "gui/DialogUnits.h"
 
 class QKeyEvent;

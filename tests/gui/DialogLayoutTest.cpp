@@ -5,7 +5,7 @@
 
 #include "DialogFixture.h"
 #include "gui/DialogFont.h"
-#include "gui/DialogTemplate.h"
+#include "app/DialogTemplate.h"
 #include "gui/TemplateDialog.h"
 
 namespace splash::gui::test {

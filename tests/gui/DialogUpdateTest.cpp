@@ -9,7 +9,7 @@
 
 #include "DialogFixture.h"
 #include "app/SplashUpdateDialog.h"
-#include "gui/DialogTemplate.h"
+#include "app/DialogTemplate.h"
 #include "gui/TemplateDialog.h"
 
 namespace splash::gui::test {
