@@ -5,6 +5,8 @@ Writes the two images of icon 128 as palette PNG files:
   splash-update-32.png  32x32, 16 colours (4 bits per pixel)
   splash-update-16.png  16x16, 256 colours (8 bits per pixel)
 Palette entry 0 is transparent in both, as an icon's mask leaves the corners.
+The same two images make icon 128 of the Windows build, splash-update.ico
+(the 32x32 image first, each a palette bitmap with its mask).
 And the larger sizes the desktop asks for, the same picture in true colour
 with soft edges: splash-update-48.png, -64, -128 and -256.
 
@@ -184,16 +186,59 @@ def write_rgba_png(path, rows):
     Path(path).write_bytes(png)
 
 
+def ico_image(palette, rows, bits):
+    """One image of an .ico file: its header, palette, colour rows and mask, bottom row first."""
+    size = len(rows)
+    colour_stride = (size * bits + 31) // 32 * 4
+    mask_stride = (size + 31) // 32 * 4
+    colours = bytearray()
+    mask = bytearray()
+    for line in reversed(rows):
+        packed = bytearray()
+        for i in range(0, size, 8 // bits):
+            byte = 0
+            for index in line[i:i + 8 // bits]:
+                byte = (byte << bits) | index
+            packed.append(byte)
+        colours += packed.ljust(colour_stride, b"\0")
+        bits_of_mask = bytearray()
+        for i in range(0, size, 8):
+            byte = 0
+            for index in line[i:i + 8]:
+                byte = (byte << 1) | (1 if index == 0 else 0)
+            bits_of_mask.append(byte)
+        mask += bits_of_mask.ljust(mask_stride, b"\0")
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, bits, 0,
+                         len(colours) + len(mask), 0, 0, 0, 0)
+    # Entry 0, under the mask, is black, so that the screen shows through it.
+    table = b"\0\0\0\0" + b"".join(bytes((b, g, r, 0)) for r, g, b in palette[1:1 << bits])
+    return header + table + bytes(colours) + bytes(mask)
+
+
+def write_ico(path, images):
+    """An icon group of (palette, rows, bits) images, in the order given."""
+    data = [ico_image(*image) for image in images]
+    ico = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for (palette, rows, bits), body in zip(images, data):
+        size = len(rows)
+        ico += struct.pack("<BBBBHHII", size, size, 16 if bits == 4 else 0, 0, 1, bits,
+                           len(body), offset)
+        offset += len(body)
+    Path(path).write_bytes(ico + b"".join(data))
+
+
 LARGE_SIZES = (48, 64, 128, 256)
 
 
 def main():
     out = Path(sys.argv[1] if len(sys.argv) > 1 else "src/gui/resources")
     out.mkdir(parents=True, exist_ok=True)
-    palette, rows = draw_16_colours(32)
-    write_png(out / "splash-update-32.png", palette, rows, 4)
-    palette, rows = draw_256_colours(16)
-    write_png(out / "splash-update-16.png", palette, rows, 8)
+    palette_16, rows_32 = draw_16_colours(32)
+    write_png(out / "splash-update-32.png", palette_16, rows_32, 4)
+    palette_256, rows_16 = draw_256_colours(16)
+    write_png(out / "splash-update-16.png", palette_256, rows_16, 8)
+    write_ico(out / "splash-update.ico", [(palette_16, rows_32, 4), (palette_256, rows_16, 8)])
     for size in LARGE_SIZES:
         write_rgba_png(out / f"splash-update-{size}.png", draw_true_colour(size))
 

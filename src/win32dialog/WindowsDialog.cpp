@@ -1,0 +1,37 @@
+// The Windows dialog's entry: the records the Windows program runs it through.
+#include "win32dialog/WindowsDialog.h"
+
+#include "app/DialogTemplate.h"
+#include "app/SplashUpdateApp.h"
+#include "win32dialog/WideText.h"
+#include "win32dialog/Win32Calls.h"
+#include "win32dialog/WindowsDialogWindow.h"
+
+namespace splash::win32dialog {
+
+namespace {
+
+int Run(const gui::DialogRequest& request) {
+    WindowsDialogWindow window(request.usbDiskDir != nullptr ? request.usbDiskDir : "");
+    if (request.toDevicePath != nullptr) window.toDevicePath = *request.toDevicePath;
+    if (request.afterUpdate != nullptr) window.afterUpdate = request.afterUpdate;
+    if (request.noteAfterUpdate != nullptr) window.noteAfterUpdate = *request.noteAfterUpdate;
+    if (request.holdForWork != nullptr) window.holdForWork = *request.holdForWork;
+    SplashUpdateApp app(*request.os, window);
+    app.InitInstance();
+    return app.ExitCode();
+}
+
+// The box waits until it is closed; where there is no display Windows
+// answers at once, and the program ends with its exit code all the same.
+void ShowStartupError(int, char**, const char* reason, int) {
+    win32::ShowErrorBox(SplashUpdateDialogTemplate().caption, Utf16(reason != nullptr ? reason : ""));
+}
+
+constexpr gui::DialogLibrary kLibrary{Run, ShowStartupError};
+
+}  // namespace
+
+const gui::DialogLibrary& WindowsDialog() { return kLibrary; }
+
+}  // namespace splash::win32dialog

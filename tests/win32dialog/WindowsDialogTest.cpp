@@ -1,0 +1,304 @@
+// The dialog as the Windows dialog manager creates it from template 102, driven by messages.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "WindowsDialogFixture.h"
+#include "app/DialogTemplate.h"
+
+namespace splash::win32dialog::test {
+namespace {
+
+constexpr std::uint32_t kWsExClientEdge = 0x00000200;
+
+// A picture of 300 bytes: one block's worth, padded on flash.
+std::vector<std::uint8_t> Picture() {
+    std::vector<std::uint8_t> bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    return bytes;
+}
+
+constexpr char16_t kWrittenMessages[] =
+    u"FMD_GetInfo: Get NandFlash Info successfully\r\n"
+    u"Nand_Init: NbBytePerSector = 2048\n"
+    u"Nand_Init: NbSectorPerBlock = 64\n"
+    u"Nand_Init: NbBytePerBlock = 0x20000\n"
+    u"Nand_Init: NbBlock = 2048\n"
+    u"Nand_Init: 1024 reserved blocks with 0 bad blocks.\r\n"
+    u"start to update splash...\n"
+    u"Nand_UpdateSplash: size of \\usbdisk\\logo.bmp = 300 bytes\n"
+    u"update->#\n"
+    u"Update is done, reset the system please.\n";
+
+class WindowsDialogTest : public WindowsDialogFixture {
+protected:
+    void SetUp() override { board.PutFile(u"\\usbdisk\\logo.bmp", Picture()); }
+
+    // The splash area starts at logical block 16; block 16 is good, so it is written there.
+    void ExpectPictureOnFlash() {
+        std::vector<std::uint8_t> expected(2048, 0xFF);
+        const std::vector<std::uint8_t> picture = Picture();
+        std::copy(picture.begin(), picture.end(), expected.begin());
+        EXPECT_EQ(board.flash.SectorData(16 * 64), expected);
+    }
+};
+
+TEST_F(WindowsDialogTest, ControlsAreTheTemplatesWithTheirIdsClassesStylesAndPlaces) {
+    Inspect([this] {
+        const win32::WindowHandle dialogWindow = window.window();
+        char16_t caption[64] = {};
+        win32::GetText(dialogWindow, caption, 64);
+        EXPECT_EQ(std::u16string(caption), u"开机图片修改程序");
+        EXPECT_EQ(win32::Style(dialogWindow) & (WS_CAPTION | WS_SYSMENU | WS_POPUP),
+                  WS_CAPTION | WS_SYSMENU | WS_POPUP);
+        EXPECT_TRUE(win32::ExtendedStyle(dialogWindow) & WS_EX_APPWINDOW);
+
+        const win32::Rect client = win32::ClientRect(dialogWindow);
+        const win32::Rect size = win32::MapDialogRect(dialogWindow, {0, 0, 228, 119});
+        EXPECT_EQ(client.right, size.right);
+        EXPECT_EQ(client.bottom, size.bottom);
+
+        const char16_t* classNames[] = {u"Button", u"Edit", u"Edit", u"Static"};
+        for (const ControlTemplate& control : SplashUpdateDialogTemplate().controls) {
+            SCOPED_TRACE(control.id);
+            const win32::WindowHandle item = Item(control.id);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(static_cast<std::uint16_t>(win32::DialogItemId(item)),
+                      static_cast<std::uint16_t>(control.id));
+            const int kind = static_cast<int>(control.kind);
+            EXPECT_EQ(win32::ClassName(item), classNames[kind == 3 ? 3 : kind == 0 ? 0 : 1]);
+            // An edit control draws a border as the sunken client edge of its time.
+            const bool bordered = (win32::Style(item) & WS_BORDER) ||
+                                  (win32::ExtendedStyle(item) & kWsExClientEdge);
+            EXPECT_EQ(bordered, (control.style & WS_BORDER) != 0);
+            EXPECT_EQ(win32::Style(item) & control.style & ~WS_BORDER, control.style & ~WS_BORDER)
+                << std::hex << win32::Style(item);
+            const win32::Rect expected = win32::MapDialogRect(
+                dialogWindow,
+                {control.x, control.y, control.x + control.cx, control.y + control.cy});
+            const win32::Rect actual = win32::RectInParent(item);
+            EXPECT_EQ(actual.left, expected.left);
+            EXPECT_EQ(actual.top, expected.top);
+            EXPECT_EQ(actual.right, expected.right);
+            EXPECT_EQ(actual.bottom, expected.bottom);
+        }
+        // The log is an editable multi-line edit control: the user may type into it.
+        EXPECT_FALSE(win32::Style(Item(IDC_EDIT_LOG)) & ES_READONLY);
+        // The platform gives the focus to the first control in tab order.
+        EXPECT_EQ(win32::Focus(), Item(IDC_BUTTON_BROWSE));
+    });
+}
+
+TEST_F(WindowsDialogTest, StartShowsTheUsageNoteAndTheIconBothWays) {
+    Inspect([this] {
+        EXPECT_EQ(LogText(), kUsageNote);
+        const auto big = static_cast<win32::IconHandle>(win32::Send(window.window(), kWmGetIcon, 1, 0));
+        const auto small = static_cast<win32::IconHandle>(win32::Send(window.window(), kWmGetIcon, 0, 0));
+        EXPECT_NE(big, 0u) << "icon 128 is among the program's resources";
+        EXPECT_EQ(small, big) << "the one icon, sent as the large and the small one";
+        EXPECT_EQ(win32::IconWidth(big), 32);
+        EXPECT_EQ(static_cast<win32::IconHandle>(window.icons().bigIcon), big);
+    });
+}
+
+TEST_F(WindowsDialogTest, UpdateWritesThePictureAndTheLogHoldsEveryMessageAsPrinted) {
+    Inspect([this] {
+        SetPath(u"\\USBDisk\\Logo.BMP");
+        Click(IDC_BUTTON_UPDATE);
+        EXPECT_EQ(LogText(), std::u16string(kUsageNote) + kWrittenMessages);
+        // The run lower-cases its own copy; the box keeps what was typed.
+        EXPECT_EQ(window.path()->Text(), u"\\USBDisk\\Logo.BMP");
+        EXPECT_FALSE(window.updateRunning());
+        for (int id : {IDC_BUTTON_BROWSE, IDC_EDIT_PATH, IDC_BUTTON_UPDATE, IDC_EDIT_LOG}) {
+            EXPECT_TRUE(win32::IsEnabled(Item(id))) << id;
+        }
+    });
+    ASSERT_EQ(board.createFileNames, std::vector<std::u16string>{u"\\usbdisk\\logo.bmp"});
+    ExpectPictureOnFlash();
+}
+
+TEST_F(WindowsDialogTest, TwoUpdatesAppendAndAnEmptyBoxAsksForAPath) {
+    Inspect([this] {
+        Click(IDC_BUTTON_UPDATE);
+        SetPath(u"\\usbdisk\\logo.bmp");
+        Click(IDC_BUTTON_UPDATE);
+        Click(IDC_BUTTON_UPDATE);
+        EXPECT_EQ(LogText(), std::u16string(kUsageNote) + kBadParameter + kWrittenMessages +
+                                 kWrittenMessages);
+    });
+    EXPECT_EQ(board.flash.erased.size(), 2u);
+}
+
+TEST_F(WindowsDialogTest, MessagesGoToTheEndWhateverTheUserSelected) {
+    Inspect([this] {
+        win32::Send(Item(IDC_EDIT_LOG), EM_SETSEL, 0, 3);
+        Click(IDC_BUTTON_UPDATE);
+        EXPECT_EQ(LogText(), std::u16string(kUsageNote) + kBadParameter);
+    });
+}
+
+TEST_F(WindowsDialogTest, AFullLogStartsAfreshInTheRealControl) {
+    Inspect([this] {
+        const std::u16string full(10001, u'x');
+        win32::SetText(Item(IDC_EDIT_LOG), full.c_str());
+        ASSERT_EQ(window.log()->GetWindowTextLengthW(), 10001);
+        Click(IDC_BUTTON_UPDATE);
+        EXPECT_EQ(LogText(), kBadParameter);
+    });
+}
+
+TEST_F(WindowsDialogTest, OnlyTheFirst259CharactersOfTheBoxReachTheRun) {
+    const std::u16string first259 = u"\\usbdisk\\" + std::u16string(246, u'a') + u".bmp";
+    Inspect([this, &first259] {
+        SetPath(first259 + std::u16string(41, u'z'));
+        ASSERT_EQ(window.path()->GetWindowTextLengthW(), 300);
+        Click(IDC_BUTTON_UPDATE);
+    });
+    EXPECT_EQ(board.createFileNames, std::vector<std::u16string>{first259});
+}
+
+TEST_F(WindowsDialogTest, WhileTheUpdateRunsTheControlsAreDisabledAndTheLogShowsProgress) {
+    struct Seen {
+        bool browse, path, update, log;
+        std::u16string logText;
+    };
+    std::vector<Seen> seen;
+    board.onCreateFile = [this, &seen] {
+        seen.push_back({win32::IsEnabled(Item(IDC_BUTTON_BROWSE)), win32::IsEnabled(Item(IDC_EDIT_PATH)),
+                        win32::IsEnabled(Item(IDC_BUTTON_UPDATE)), win32::IsEnabled(Item(IDC_EDIT_LOG)),
+                        LogText()});
+        // A click that arrives meanwhile waits in the queue; it is dropped, not run afterwards.
+        win32::Post(Item(IDC_BUTTON_UPDATE), kWmLButtonDown, 1, 0);
+        win32::Post(Item(IDC_BUTTON_UPDATE), kWmLButtonUp, 0, 0);
+    };
+    Run([this] {
+        SetPath(u"\\usbdisk\\logo.bmp");
+        Click(IDC_BUTTON_UPDATE);
+        win32::EndDialog(window.window(), IDOK);
+    });
+    ASSERT_EQ(seen.size(), 1u) << "one update: the click during it was dropped";
+    EXPECT_FALSE(seen[0].browse);
+    EXPECT_FALSE(seen[0].path);
+    EXPECT_FALSE(seen[0].update);
+    EXPECT_TRUE(seen[0].log) << "the log keeps showing the run";
+    const std::u16string soFar = u"start to update splash...\n";
+    EXPECT_EQ(seen[0].logText.substr(seen[0].logText.size() - soFar.size()), soFar);
+}
+
+// OK and Cancel are the framework's: Enter where no push button has the
+// focus, Escape, the close box.
+TEST_F(WindowsDialogTest, EnterEscapeAndTheCloseBoxEndTheDialog) {
+    const struct {
+        int target;  // a control's id, or 0 for the dialog itself
+        unsigned message;
+        std::uintptr_t key;
+        int result;
+    } cases[] = {
+        {IDC_EDIT_PATH, kWmKeyDown, kVkReturn, IDOK},
+        {IDC_EDIT_PATH, kWmKeyDown, kVkEscape, IDCANCEL},
+        {0, kWmClose, 0, IDCANCEL},
+    };
+    for (const auto& [target, message, key, result] : cases) {
+        SCOPED_TRACE(target);
+        const int answered = Run([this, target = target, message = message, key = key] {
+            const win32::WindowHandle to = target == 0 ? window.window() : Item(target);
+            win32::SetFocus(to);
+            win32::Post(to, message, key, 0);
+        });
+        EXPECT_EQ(answered, result);
+    }
+    EXPECT_TRUE(board.createFileNames.empty()) << "no update ran";
+}
+
+TEST_F(WindowsDialogTest, EnterOnAButtonPressesIt) {
+    Run([this] {
+        win32::SetFocus(Item(IDC_BUTTON_UPDATE));
+        win32::Post(Item(IDC_BUTTON_UPDATE), kWmKeyDown, kVkReturn, 0);
+        window.whileShown = [this] {
+            EXPECT_EQ(LogText(), std::u16string(kUsageNote) + kBadParameter);
+            win32::EndDialog(window.window(), IDOK);
+        };
+        win32::PostSteps(window.window());
+    });
+}
+
+TEST_F(WindowsDialogTest, BrowseFillsTheBoxWithTheDevicesNameOfTheChosenFile) {
+    std::vector<win32::OpenFileRequest> requests;
+    window.fileChooser = [&requests](const win32::OpenFileRequest& request, std::u16string& chosen) {
+        requests.push_back(request);
+        chosen = u"Z:\\host\\board\\usbdisk\\图片\\Logo.BMP";
+        return IDOK;
+    };
+    std::vector<std::string> translated;
+    window.toDevicePath = [&translated](const std::string& hostPath) {
+        translated.push_back(hostPath);
+        return std::u16string(u"\\USBDisk\\图片\\Logo.BMP");
+    };
+    Inspect([this] {
+        SetPath(u"typed");
+        Click(IDC_BUTTON_BROWSE);
+        EXPECT_EQ(window.path()->Text(), u"\\USBDisk\\图片\\Logo.BMP");
+        EXPECT_EQ(LogText(), kUsageNote) << "Browse logs nothing";
+    });
+    ASSERT_EQ(requests.size(), 1u);
+    using namespace std::string_literals;
+    EXPECT_EQ(requests[0].filter, u"bmp\0*.bmp\0\0"s);
+    EXPECT_EQ(requests[0].initialDirectory, u"Z:\\host\\board\\usbdisk");
+    EXPECT_EQ(requests[0].flags, OFN_FILEMUSTEXIST);
+    EXPECT_EQ(requests[0].defaultExtension, u"");
+    EXPECT_EQ(requests[0].fileName, u"");
+    EXPECT_NE(requests[0].owner, nullptr) << "owned by the dialog";
+    EXPECT_EQ(translated, std::vector<std::string>{"Z:\\host\\board\\usbdisk\\\xE5\x9B\xBE\xE7\x89\x87\\Logo.BMP"});
+}
+
+TEST_F(WindowsDialogTest, BrowseCancelledLeavesTheBox) {
+    window.fileChooser = [](const win32::OpenFileRequest&, std::u16string&) { return IDCANCEL; };
+    Inspect([this] {
+        SetPath(u"typed");
+        Click(IDC_BUTTON_BROWSE);
+        EXPECT_EQ(window.path()->Text(), u"typed");
+    });
+}
+
+TEST_F(WindowsDialogTest, AHoldRefusedIsToldInTheLogAndTheUpdateNotRun) {
+    int holds = 0;
+    window.holdForWork = [&holds]() -> std::shared_ptr<void> {
+        if (++holds == 1) return std::make_shared<int>(0);  // the start
+        throw std::runtime_error("the board is busy");
+    };
+    Inspect([this] {
+        SetPath(u"\\usbdisk\\logo.bmp");
+        Click(IDC_BUTTON_UPDATE);
+        EXPECT_EQ(LogText(), std::u16string(kUsageNote) + u"[splash-update] the board is busy\r\n");
+        EXPECT_TRUE(win32::IsEnabled(Item(IDC_BUTTON_UPDATE)));
+    });
+    EXPECT_TRUE(board.createFileNames.empty());
+}
+
+// Headless, the dialog hides itself and quits once the run is over; the
+// quit request the modal loop posts again does not end the next dialog.
+TEST_F(WindowsDialogTest, HeadlessRunQuitsAndLeavesNoQuitRequestBehind) {
+    board.SetCommandLine(u"\\usbdisk\\logo.bmp");
+    bool stepsRan = false;
+    window.whileShown = [&stepsRan] { stepsRan = true; };
+    dialog.DoModal();
+    EXPECT_FALSE(stepsRan) << "the dialog ended before its loop took any message";
+    EXPECT_EQ(window.QuitCode(), 0);
+    EXPECT_EQ(board.console, kWrittenMessages);
+    ExpectPictureOnFlash();
+
+    board.SetCommandLine(u"");
+    window.whileShown = nullptr;
+    SplashUpdateDialog interactive(board, window);
+    bool shown = false;
+    window.whileShown = [this, &shown] {
+        shown = true;
+        win32::EndDialog(window.window(), IDOK);
+    };
+    EXPECT_EQ(interactive.DoModal(), IDOK);
+    EXPECT_EQ(window.QuitCode(), 0);
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace splash::win32dialog::test
