@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# A picture of the Windows dialog, run by Wine's dialog manager under a virtual X server:
+# Browse chooses a sample picture, Update writes it to the scripted flash, and the window
+# is grabbed with the log's lines.
+#   scripts/screenshot-windows.sh [OUT] [WHAT]
+# OUT is docs/dialog-windows.png by default; WHAT is `dialog` (the default) or `chooser`,
+# the common open-file dialog that Browse opens, grabbed before it chooses.
+# Needs the Windows build (cmake --preset mingw && cmake --build --preset mingw).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh screenshot windows
+out=${1:-docs/dialog-windows.png}
+what=${2:-dialog}
+build=${BUILD:-build/mingw}
+demo=$build/bin/win32dialog_demo.exe
+[ -e "$demo" ] || { echo "no $demo: cmake --preset mingw && cmake --build --preset mingw" >&2; exit 2; }
+display=:${SCREENSHOT_DISPLAY:-94}
+work=$(mktemp -d)
+pids=()
+# A prefix of its own, whose desktop is the virtual X server's.
+export WINEPREFIX=$work/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 800x500x24 -nolisten tcp &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+pids+=($!)
+
+wine wineboot --init </dev/null >/dev/null 2>&1
+# The template's face, 宋体, is the Song face of a Chinese Windows; here the Song face
+# the machine has (fonts-arphic-uming) stands in for it.
+printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"宋体"="AR PL UMing CN"\r\n"SimSun"="AR PL UMing CN"\r\n' |
+  iconv -f UTF-8 -t UTF-16 >"$work/fonts.reg"
+wine regedit /s "$(winepath -w "$work/fonts.reg")" </dev/null >/dev/null 2>&1
+wineserver -w
+
+mkdir "$work/usbdisk"
+wine "$demo" "$(winepath -w "$work/usbdisk")" </dev/null >/dev/null 2>&1 &
+app=$!
+
+# The first window with this name, once it shows.
+find_window() {
+  local window=
+  for _ in $(seq 200); do
+    window=$(xdotool search --name "$1" 2>/dev/null | head -1) && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "no window named $1 appeared" >&2; exit 1; }
+  echo "$window"
+}
+
+# The window with its frame, cut out of the screen.
+grab() {
+  local info left right top bottom
+  info=$(xwininfo -id "$1")
+  field() { sed -n "s/^ *$1: *//p" <<<"$info"; }
+  read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  xwd -root -silent | xwdtopnm 2>/dev/null |
+    pnmcut -left $(($(field "Absolute upper-left X") - left)) -top $(($(field "Absolute upper-left Y") - top)) \
+      -width $(($(field Width) + left + right)) -height $(($(field Height) + top + bottom)) |
+    pnmtopng >"$2"
+}
+
+window=$(find_window "开机图片修改程序")
+xdotool windowmove "$window" 40 40 windowactivate --sync "$window" 2>/dev/null
+sleep 0.5
+xdotool key space                 # the focus starts on Browse
+chooser=$(find_window "^(Open|打开)$")
+xdotool windowactivate --sync "$chooser" 2>/dev/null
+sleep 0.5
+if [ "$what" = chooser ]; then
+  grab "$chooser" "$out"
+  xdotool key Escape
+  sleep 0.3
+  xdotool windowactivate --sync "$window" key Escape 2>/dev/null
+  wait "$app" || true
+  echo "wrote $out"
+  exit 0
+fi
+xdotool type --delay 30 'logo.bmp'
+xdotool key Return
+sleep 0.5
+xdotool windowactivate --sync "$window" 2>/dev/null
+xdotool key Tab Tab space         # on to the path box, to Update, and press it
+sleep 1.5
+grab "$window" "$out"
+xdotool key Escape
+wait "$app" || true
+echo "wrote $out"
