@@ -279,10 +279,24 @@ TEST_F(WindowsDialogTest, AHoldRefusedIsToldInTheLogAndTheUpdateNotRun) {
 // quit request the modal loop posts again does not end the next dialog.
 TEST_F(WindowsDialogTest, HeadlessRunQuitsAndLeavesNoQuitRequestBehind) {
     board.SetCommandLine(u"\\usbdisk\\logo.bmp");
+    // Before the run starts the window is hidden, at 0,0 with no size, a tool window.
+    std::vector<std::string> windowDuringRun;
+    board.onCreateFile = [this, &windowDuringRun] {
+        const win32::WindowHandle hidden = window.window();
+        const win32::Rect at = win32::RectInParent(hidden);
+        const std::uint32_t extended = win32::ExtendedStyle(hidden);
+        windowDuringRun.push_back(
+            std::string(win32::IsVisible(hidden) ? "visible" : "hidden") + " " +
+            std::to_string(at.left) + "," + std::to_string(at.top) + " " +
+            std::to_string(at.right - at.left) + "x" + std::to_string(at.bottom - at.top) +
+            ((extended & WS_EX_TOOLWINDOW) ? " tool" : "") + ((extended & WS_EX_APPWINDOW) ? " app" : ""));
+    };
     bool stepsRan = false;
     window.whileShown = [&stepsRan] { stepsRan = true; };
     dialog.DoModal();
     EXPECT_FALSE(stepsRan) << "the dialog ended before its loop took any message";
+    EXPECT_EQ(windowDuringRun, std::vector<std::string>{"hidden 0,0 0x0 tool"});
+    board.onCreateFile = nullptr;
     EXPECT_EQ(window.QuitCode(), 0);
     EXPECT_EQ(board.console, kWrittenMessages);
     ExpectPictureOnFlash();
