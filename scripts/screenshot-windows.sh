@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A picture of the Windows dialog, run by Wine's dialog manager under a virtual X server:
-# Browse chooses a sample picture, Update writes it to the scripted flash, and the window
-# is grabbed with the log's lines.
+# Browse chooses a sample picture, Update writes it, and the window is grabbed with the
+# log's lines. The program is splash-update.exe on a fresh board made by splash-board.exe
+# when the build has them (and the board is checked afterwards), else the dialog on the
+# tests' scripted flash (win32dialog_demo.exe).
 #   scripts/screenshot-windows.sh [OUT] [WHAT]
 # OUT is docs/dialog-windows.png by default; WHAT is `dialog` (the default) or `chooser`,
 # the common open-file dialog that Browse opens, grabbed before it chooses.
@@ -12,8 +14,11 @@ scripts/install-deps.sh screenshot windows
 out=${1:-docs/dialog-windows.png}
 what=${2:-dialog}
 build=${BUILD:-build/mingw}
+program=$build/bin/splash-update.exe
+tool=$build/bin/splash-board.exe
 demo=$build/bin/win32dialog_demo.exe
-[ -e "$demo" ] || { echo "no $demo: cmake --preset mingw && cmake --build --preset mingw" >&2; exit 2; }
+[ -e "$program" ] && [ -e "$tool" ] || [ -e "$demo" ] ||
+  { echo "no $program, nor $demo: cmake --preset mingw && cmake --build --preset mingw" >&2; exit 2; }
 display=:${SCREENSHOT_DISPLAY:-94}
 work=$(mktemp -d)
 pids=()
@@ -41,8 +46,15 @@ printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software
 wine regedit /s "$(winepath -w "$work/fonts.reg")" </dev/null >/dev/null 2>&1
 wineserver -w
 
-mkdir "$work/usbdisk"
-wine "$demo" "$(winepath -w "$work/usbdisk")" </dev/null >/dev/null 2>&1 &
+if [ -e "$program" ] && [ -e "$tool" ]; then
+  board=$(winepath -w "$work/board")
+  wine "$tool" create "$board" --blocks 1024 </dev/null >/dev/null
+  wine "$tool" sample "$board\\usbdisk\\logo.bmp" --size 640x480 </dev/null >/dev/null
+  SPLASH_BOARD=$board wine "$program" </dev/null >/dev/null 2>&1 &
+else
+  mkdir "$work/usbdisk"
+  wine "$demo" "$(winepath -w "$work/usbdisk")" </dev/null >/dev/null 2>&1 &
+fi
 app=$!
 
 # The first window with this name, once it shows.
@@ -93,4 +105,7 @@ sleep 1.5
 grab "$window" "$out"
 xdotool key Escape
 wait "$app" || true
+if [ -e "$program" ] && [ -e "$tool" ]; then
+  wine "$tool" --board "$board" verify "$board\\usbdisk\\logo.bmp" </dev/null
+fi
 echo "wrote $out"
