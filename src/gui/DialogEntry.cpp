@@ -7,11 +7,8 @@
 namespace {
 
 int Run(const splash::gui::DialogRequest& request) {
-    return splash::gui::RunInteractive(
-        *request.os, request.argc, request.argv, request.usbDiskDir, *request.toDevicePath,
-        request.afterUpdate,
-        request.noteAfterUpdate != nullptr ? *request.noteAfterUpdate : splash::gui::AfterUpdateNote{},
-        request.holdForWork != nullptr ? *request.holdForWork : splash::gui::WorkHold{});
+    return splash::gui::RunInteractive(*request.os, request.argc, request.argv, request.usbDiskDir,
+                                       splash::gui::DialogHooks::From(request));
 }
 
 void ShowStartupError(int argc, char** argv, const char* reason, int exitCodeWithoutDisplay) {

@@ -47,7 +47,7 @@ int QtDialogWindow::DoModal(SplashUpdateDialog& dialog) {
         // Held while the dialog starts (it writes the shell setting); the
         // hold the program took as it opened the board ends with this one.
         bool refused = false;
-        const std::shared_ptr<void> held = HoldForWork(refused);
+        const std::shared_ptr<void> held = HoldForWork(log_.get(), refused);
         dialog.OnInitDialog();
     }
     // A quit request posted while the dialog started ends it before it shows.
@@ -79,7 +79,7 @@ void QtDialogWindow::CreateWindow(SplashUpdateDialog& dialog) {
     QObject::connect(browse, &QPushButton::clicked, browse, [this, &dialog] {
         if (updating_) return;
         bool refused = false;
-        const std::shared_ptr<void> held = HoldForWork(refused);
+        const std::shared_ptr<void> held = HoldForWork(log_.get(), refused);
         if (!refused) dialog.OnBnClickedBrowse();
     });
     QObject::connect(update, &QPushButton::clicked, update, [this, &dialog] { RunUpdate(dialog); });
@@ -105,7 +105,7 @@ void QtDialogWindow::RunUpdate(SplashUpdateDialog& dialog) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         // Taken under the busy look: a board another program holds is waited for.
         bool refused = false;
-        const std::shared_ptr<void> held = HoldForWork(refused);
+        const std::shared_ptr<void> held = HoldForWork(log_.get(), refused);
         if (refused) {
             updating_ = false;
             return;
@@ -117,31 +117,8 @@ void QtDialogWindow::RunUpdate(SplashUpdateDialog& dialog) {
         dialog.OnBnClickedUpdate();
         log_->onReplaced = nullptr;
     }
-    if (noteAfterUpdate) AppendNote(noteAfterUpdate(path, messages));
     updating_ = false;
-    if (afterUpdate) afterUpdate();
-}
-
-std::shared_ptr<void> QtDialogWindow::HoldForWork(bool& refused) {
-    refused = false;
-    if (!holdForWork) return nullptr;
-    try {
-        return holdForWork();
-    } catch (const std::exception& error) {
-        refused = true;
-        AppendNote(u"[splash-update] " + QString::fromUtf8(error.what()).toStdU16String() + u"\r\n");
-        return nullptr;
-    }
-}
-
-void QtDialogWindow::AppendNote(std::u16string_view note) {
-    if (note.empty()) return;
-    // At the very end, as the system's messages go, whatever the user selected.
-    const std::u16string text(note);
-    const LRESULT length = log_->GetWindowTextLengthW();
-    log_->SendMessageW(EM_SETSEL, static_cast<WPARAM>(length), length);
-    log_->SendMessageW(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    log_->SendMessageW(EM_SCROLLCARET, 0, 0);
+    UpdateEnded(*log_, path, messages);
 }
 
 QWidget* QtDialogWindow::Control(int id) const {

@@ -9,9 +9,8 @@
 
 #include "app/DialogTemplate.h"
 #include "app/DialogWindow.h"
-#include "gui/AfterUpdateNote.h"
+#include "gui/DialogHooks.h"
 #include "gui/FileChooser.h"
-#include "gui/WorkHold.h"
 
 class QWidget;
 
@@ -26,7 +25,7 @@ class TemplateDialog;
 // input until the update is over, as on the board, where the one thread
 // does the update and pumps no messages meanwhile; the wait cursor and the
 // disabled controls show as much.
-class QtDialogWindow final : public DialogWindow {
+class QtDialogWindow final : public DialogWindow, public DialogHooks {
 public:
     // Browse opens on `usbDiskDirectory`, the host directory behind \USBDisk\.
     explicit QtDialogWindow(std::string usbDiskDirectory = {});
@@ -55,24 +54,11 @@ public:
 
     // Stands in for the user at the file chooser; the host's file dialog when empty.
     FileChooser fileChooser;
-    // The chosen file's name as the device gives it; the host path as it is when empty.
-    DevicePathTranslator toDevicePath;
-    // Called when an update has ended and its last line is in the log.
-    std::function<void()> afterUpdate;
-    // The dialog's own note after an update, appended below the system's messages; none when empty.
-    AfterUpdateNote noteAfterUpdate;
-    // Taken while the dialog starts, while an update runs and while the file
-    // chooser is open; nothing is taken when empty. When it cannot be taken
-    // the work is not done and the reason goes into the log, as the dialog's own line.
-    WorkHold holdForWork;
 
 private:
     void CreateWindow(SplashUpdateDialog& dialog);
     void DestroyWindow();
     void RunUpdate(SplashUpdateDialog& dialog);
-    void AppendNote(std::u16string_view note);
-    // The hold for a piece of work, or null (the reason logged) when it cannot be taken.
-    std::shared_ptr<void> HoldForWork(bool& refused);
     void ApplyIcons();
 
     // Declared before the controls over its widgets, so that it outlives them.

@@ -18,18 +18,14 @@ void DescribeApplication(QCoreApplication& application) {
 }
 
 int RunInteractive(Platform& os, int argc, char** argv, const std::string& usbDiskDir,
-                   DevicePathTranslator toDevicePath, std::function<void()> afterUpdate,
-                   AfterUpdateNote noteAfterUpdate, WorkHold holdForWork) {
+                   DialogHooks hooks) {
     int qtArgc = argc;
     QApplication application(qtArgc, argv);
     DescribeApplication(application);
     const DialogLanguage language;
 
     QtDialogWindow window(usbDiskDir);
-    window.toDevicePath = std::move(toDevicePath);
-    window.afterUpdate = std::move(afterUpdate);
-    window.noteAfterUpdate = std::move(noteAfterUpdate);
-    window.holdForWork = std::move(holdForWork);
+    static_cast<DialogHooks&>(window) = std::move(hooks);
     SplashUpdateApp app(os, window);
     app.InitInstance();
     return app.ExitCode();

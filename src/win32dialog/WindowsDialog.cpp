@@ -13,10 +13,7 @@ namespace {
 
 int Run(const gui::DialogRequest& request) {
     WindowsDialogWindow window(request.usbDiskDir != nullptr ? request.usbDiskDir : "");
-    if (request.toDevicePath != nullptr) window.toDevicePath = *request.toDevicePath;
-    if (request.afterUpdate != nullptr) window.afterUpdate = request.afterUpdate;
-    if (request.noteAfterUpdate != nullptr) window.noteAfterUpdate = *request.noteAfterUpdate;
-    if (request.holdForWork != nullptr) window.holdForWork = *request.holdForWork;
+    static_cast<gui::DialogHooks&>(window) = gui::DialogHooks::From(request);
     SplashUpdateApp app(*request.os, window);
     app.InitInstance();
     return app.ExitCode();

@@ -58,7 +58,7 @@ void WindowsDialogWindow::OnInitDialog(win32::WindowHandle dialog) {
     {
         // Held while the dialog starts (it writes the shell setting).
         bool refused = false;
-        const std::shared_ptr<void> held = HoldForWork(refused);
+        const std::shared_ptr<void> held = HoldForWork(log_.get(), refused);
         dialog_->OnInitDialog();
     }
     if (whileShown && !quitCode_) win32::PostSteps(dialog);
@@ -77,7 +77,7 @@ void WindowsDialogWindow::OnCommand(int id, int notification) {
 
 void WindowsDialogWindow::Browse() {
     bool refused = false;
-    const std::shared_ptr<void> held = HoldForWork(refused);
+    const std::shared_ptr<void> held = HoldForWork(log_.get(), refused);
     if (!refused) dialog_->OnBnClickedBrowse();
 }
 
@@ -91,7 +91,7 @@ void WindowsDialogWindow::RunUpdate() {
                                       win32::DialogItem(window_, IDC_BUTTON_UPDATE)});
         // Taken under the busy look: a board another program holds is waited for.
         bool refused = false;
-        const std::shared_ptr<void> held = HoldForWork(refused);
+        const std::shared_ptr<void> held = HoldForWork(log_.get(), refused);
         if (refused) {
             updating_ = false;
             return;
@@ -109,31 +109,8 @@ void WindowsDialogWindow::RunUpdate() {
         }
         log_->onReplaced = nullptr;
     }
-    if (noteAfterUpdate) AppendNote(noteAfterUpdate(path, messages));
     updating_ = false;
-    if (afterUpdate) afterUpdate();
-}
-
-std::shared_ptr<void> WindowsDialogWindow::HoldForWork(bool& refused) {
-    refused = false;
-    if (!holdForWork) return nullptr;
-    try {
-        return holdForWork();
-    } catch (const std::exception& error) {
-        refused = true;
-        AppendNote(u"[splash-update] " + Utf16(error.what()) + u"\r\n");
-        return nullptr;
-    }
-}
-
-void WindowsDialogWindow::AppendNote(std::u16string_view note) {
-    if (note.empty() || !log_) return;
-    // At the very end, as the system's messages go, whatever the user selected.
-    const std::u16string text(note);
-    const LRESULT length = log_->GetWindowTextLengthW();
-    log_->SendMessageW(EM_SETSEL, static_cast<WPARAM>(length), length);
-    log_->SendMessageW(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    log_->SendMessageW(EM_SCROLLCARET, 0, 0);
+    UpdateEnded(*log_, path, messages);
 }
 
 EditControl* WindowsDialogWindow::GetDlgItem(int id) {

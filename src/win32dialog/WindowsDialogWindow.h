@@ -8,9 +8,7 @@
 #include <string>
 
 #include "app/DialogWindow.h"
-#include "gui/AfterUpdateNote.h"
-#include "gui/DialogEntry.h"
-#include "gui/WorkHold.h"
+#include "gui/DialogHooks.h"
 #include "win32dialog/Win32Calls.h"
 #include "win32dialog/Win32EditControl.h"
 
@@ -25,7 +23,7 @@ using FileChooser = std::function<int(const win32::OpenFileRequest&, std::u16str
 // defaults do. An update runs on the one thread, which hands on no input
 // meanwhile; the wait cursor and the disabled controls show as much, and the
 // log is painted after each message, so the progress marks show as they come.
-class WindowsDialogWindow final : public DialogWindow, private win32::DialogHandler {
+class WindowsDialogWindow final : public DialogWindow, public gui::DialogHooks, private win32::DialogHandler {
 public:
     // Browse opens on `usbDiskDirectory` (UTF-8), the directory behind \USBDisk\.
     explicit WindowsDialogWindow(std::string usbDiskDirectory = {});
@@ -54,16 +52,6 @@ public:
     std::function<void()> whileShown;
     // Stands in for the user at the file chooser; the common dialog when empty.
     FileChooser fileChooser;
-    // The chosen file's name as the device gives it (from its UTF-8 path); the path as it is when empty.
-    gui::DevicePathTranslator toDevicePath;
-    // Called when an update has ended and its last line is in the log.
-    std::function<void()> afterUpdate;
-    // The dialog's own note after an update, appended below the system's messages; none when empty.
-    gui::AfterUpdateNote noteAfterUpdate;
-    // Taken while the dialog starts, while an update runs and while the file
-    // chooser is open; nothing is taken when empty. When it cannot be taken
-    // the work is not done and the reason goes into the log, as the dialog's own line.
-    gui::WorkHold holdForWork;
 
 private:
     void OnInitDialog(win32::WindowHandle dialog) override;
@@ -72,8 +60,6 @@ private:
 
     void RunUpdate();
     void Browse();
-    void AppendNote(std::u16string_view note);
-    std::shared_ptr<void> HoldForWork(bool& refused);
 
     std::u16string usbDiskDirectory_;
     SplashUpdateDialog* dialog_ = nullptr;
