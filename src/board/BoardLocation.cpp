@@ -1,13 +1,10 @@
 #include "board/BoardLocation.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <optional>
 #include <system_error>
 
 #include "board/AtomicFile.h"
+#include "board/HostFile.h"
 #include "board/NandImage.h"
 #include "board/SystemError.h"
 
@@ -15,47 +12,37 @@ namespace splash::board {
 
 namespace {
 
-std::string EnvOrEmpty(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
-
 void MakeDirectories(const std::filesystem::path& dir) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
-    if (error) throw BoardError("cannot create the directory " + dir.string() + ": " + error.message());
+    if (error) throw BoardError("cannot create the directory " + PathText(dir) + ": " + error.message());
     if (!std::filesystem::is_directory(dir, error)) {
-        throw BoardError(dir.string() + " is not a directory");
+        throw BoardError(PathText(dir) + " is not a directory");
     }
 }
 
 }  // namespace
 
 std::filesystem::path DefaultBoardDirectory() {
-    std::filesystem::path data = EnvOrEmpty("XDG_DATA_HOME");
-    // A relative XDG_DATA_HOME is to be ignored, as if it were not set.
-    if (data.empty() || !data.is_absolute()) {
-        const std::filesystem::path home = EnvOrEmpty("HOME");
-        if (home.empty()) {
-            throw BoardError("cannot find the default board: neither XDG_DATA_HOME nor HOME is set; "
-                             "set SPLASH_BOARD to a board directory");
-        }
-        data = home / ".local" / "share";
+    const std::optional<std::filesystem::path> data = UserDataDirectory();
+    if (!data) {
+        throw BoardError("cannot find the default board: " + std::string(UserDataDirectoryMissing()) +
+                         "; set SPLASH_BOARD to a board directory");
     }
-    return data / "splash-update" / "board";
+    return *data / "splash-update" / "board";
 }
 
 BoardDirectory ChooseBoardDirectory() {
-    const std::string named = EnvOrEmpty("SPLASH_BOARD");
-    if (!named.empty()) return {named, true};
+    const std::optional<std::string> named = EnvironmentText("SPLASH_BOARD");
+    if (named && !named->empty()) return {PathFromText(*named), true};
     return {DefaultBoardDirectory(), false};
 }
 
 BoardError NotABoard(const std::filesystem::path& dir, std::string_view namedBy) {
-    const std::string what = namedBy.empty() ? dir.string() + " is not a board"
-                                             : std::string(namedBy) + " names " + dir.string() +
+    const std::string what = namedBy.empty() ? PathText(dir) + " is not a board"
+                                             : std::string(namedBy) + " names " + PathText(dir) +
                                                    ", which is not a board";
-    return BoardError(what + " (it has no board.json); make one with `splash-board create " + dir.string() + "`");
+    return BoardError(what + " (it has no board.json); make one with `splash-board create " + PathText(dir) + "`");
 }
 
 bool IsBoard(const std::filesystem::path& dir) {
@@ -85,7 +72,7 @@ std::filesystem::path FindBoard(const NoticeCallback& notice) {
         const BoardLock lock(chosen.path, notice);
         if (!IsBoard(chosen.path)) {
             CreateBoard(chosen.path, BoardConfig{}, false);
-            if (notice) notice("created the default board in " + chosen.path.string());
+            if (notice) notice("created the default board in " + PathText(chosen.path));
         }
     }
     return chosen.path;
@@ -100,7 +87,7 @@ void CreateBoard(const std::filesystem::path& dir, const BoardConfig& config, bo
                  const ImagePreparer& prepareImage) {
     ValidateBoardConfig(config);
     if (IsBoard(dir) && !force) {
-        throw BoardError(dir.string() + " already holds a board; replacing it needs --force");
+        throw BoardError(PathText(dir) + " already holds a board; replacing it needs --force");
     }
     MakeDirectories(dir);
     // A link standing for board.json is refused, not replaced.
@@ -110,12 +97,13 @@ void CreateBoard(const std::filesystem::path& dir, const BoardConfig& config, bo
     // it is until then: a full disk or an impossible option leaves it as it was.
     const std::filesystem::path configFile = dir / kConfigFileName;
     const std::filesystem::path image = dir / kImageFileName;
-    const std::filesystem::path freshImage = image.string() + ".tmp";
+    const std::filesystem::path freshImage = PathFromText(PathText(image) + ".tmp");
     struct Removed {
         const std::filesystem::path& file;
         bool kept = false;
         ~Removed() {
-            if (!kept) ::unlink(file.c_str());
+            std::error_code ignored;
+            if (!kept) RemoveEntry(file, ignored);
         }
     } imageCleanup{freshImage};
     RemoveName(freshImage);  // a leftover, or a link put there: never written through
@@ -129,10 +117,10 @@ void CreateBoard(const std::filesystem::path& dir, const BoardConfig& config, bo
     const std::optional<std::string> oldConfig =
         IsBoard(dir) ? std::optional<std::string>(ReadTextFile(configFile)) : std::nullopt;
     RemoveName(configFile);
-    if (::rename(freshImage.c_str(), image.c_str()) != 0) {
-        const int error = errno;
+    std::error_code error;
+    if (!ReplaceEntry(freshImage, image, error)) {
         if (oldConfig) WriteFileAtomically(configFile, *oldConfig);  // the old board, as it was
-        ThrowSystemError("cannot replace " + image.string(), error);
+        ThrowSystemError("cannot replace " + PathText(image), error);
     }
     imageCleanup.kept = true;
     freshConfig.Commit();

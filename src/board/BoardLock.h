@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/BoardError.h"
+#include "board/HostFile.h"
 
 namespace splash::board {
 
@@ -22,11 +23,11 @@ using NoticeCallback = std::function<void(const std::string&)>;
 // open a board, so that a wrong value shows on an idle board too.
 std::chrono::milliseconds BoardWaitFromEnvironment();
 
-// An exclusive flock(2) for as long as the object lives: on the board's
-// ".lock" file, or on the board's flash image itself. The kernel drops it
-// when the process dies, so a crash never leaves a board locked. A lock is
-// per open file: a second BoardLock on the same board within one process
-// waits for the first like any other program.
+// An exclusive lock (HostFile::TryLock: flock(2) on POSIX) for as long as the
+// object lives: on the board's ".lock" file, or on the board's flash image
+// itself. The system drops it when the process dies, so a crash never leaves
+// a board locked. A lock is per open file: a second BoardLock on the same
+// board within one process waits for the first like any other program.
 class BoardLock {
 public:
     static constexpr const char* kLockFileName = ".lock";
@@ -39,11 +40,12 @@ public:
     explicit BoardLock(const std::filesystem::path& boardDir, const NoticeCallback& onBusy = {},
                        std::optional<std::chrono::milliseconds> wait = std::nullopt);
 
-    // The lock on the open flash image `imageFd` (the image's own descriptor,
-    // no other file) of the board in `boardDir`, so that two boards whose
+    // The lock on the open flash image `imageFile` (the image's own file,
+    // no other) of the board in `boardDir`, so that two boards whose
     // nand.img is one file wait for each other like two programs on one
     // board. Waits as above; the message names the image.
-    static BoardLock OnImage(int imageFd, const std::filesystem::path& image, const std::filesystem::path& boardDir,
+    static BoardLock OnImage(const HostFile& imageFile, const std::filesystem::path& image,
+                             const std::filesystem::path& boardDir,
                              const NoticeCallback& onBusy = {},
                              std::optional<std::chrono::milliseconds> wait = std::nullopt);
 
@@ -59,12 +61,12 @@ private:
         std::string what;  // "board DIR"
         std::string busy;  // "board DIR is busy: another program is using it"
     };
-    BoardLock(int fd, const Wording& wording, const NoticeCallback& onBusy,
+    BoardLock(HostFile file, const Wording& wording, const NoticeCallback& onBusy,
               std::optional<std::chrono::milliseconds> wait);
     void Acquire(const Wording& wording, const NoticeCallback& onBusy, std::optional<std::chrono::milliseconds> wait);
     void Release() noexcept;
 
-    int fd_ = -1;
+    HostFile file_;
 };
 
 }  // namespace splash::board

@@ -1,7 +1,5 @@
 #include "board/BoardPlatform.h"
 
-#include <unistd.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -35,7 +33,7 @@ BoardError InBoard(const std::filesystem::path& dir, const BoardError& error) {
     const std::string text = error.what();
     const std::string name = kConfigFileName;
     if (text.rfind(name + ":", 0) != 0) return error;
-    return BoardError((dir / kConfigFileName).string() + text.substr(name.size()));
+    return BoardError(PathText(dir / kConfigFileName) + text.substr(name.size()));
 }
 
 }  // namespace
@@ -56,7 +54,7 @@ BoardPlatform::Contents BoardPlatform::ReadBoard(const std::filesystem::path& di
     // The flash layer's answer to a failed request carries no reason; the
     // host's is worth telling.
     image.ReportIoErrorsTo(notice);
-    BoardLock imageLock = BoardLock::OnImage(image.descriptor(), image.path(), dir, notice);
+    BoardLock imageLock = BoardLock::OnImage(image.file(), image.path(), dir, notice);
     SimulatedNand nand(std::move(image), config.faults);
     RegistryHive registry = RegistryHive::Load(dir / kRegistryFileName);
     return Contents{std::move(lock), std::move(config), std::move(nand), std::move(imageLock), std::move(registry)};
@@ -108,9 +106,6 @@ void BoardPlatform::EndHold() {
 
 BoardPlatform::~BoardPlatform() {
     FlushConsole();
-    for (auto& [value, object] : handles_) {
-        if (const auto* file = std::get_if<FileHandle>(&object)) ::close(file->fd);
-    }
     // A key left open still keeps what was written to it, as on the board.
     bool changed = false;
     for (const auto& [value, key] : keys_) changed = changed || key.changed;
@@ -258,12 +253,12 @@ HANDLE BoardPlatform::CreateFileW(const char16_t* name, DWORD access, DWORD, voi
             lastError_ = ERROR_ACCESS_DENIED;
             return INVALID_HANDLE_VALUE;
         }
-        const UsbDiskFile file = usbDisk_.Open(path);
-        if (file.fd < 0) {
+        UsbDiskFile file = usbDisk_.Open(path);
+        if (!file.opened()) {
             lastError_ = file.error;
             return INVALID_HANDLE_VALUE;
         }
-        return AddHandle(FileHandle{file.fd});
+        return AddHandle(FileHandle{std::move(file.file)});
     }
     if (const std::string* device = FindDevice(name)) {
         if (creation != OPEN_EXISTING) {
@@ -282,15 +277,15 @@ HANDLE BoardPlatform::CreateFileW(const char16_t* name, DWORD access, DWORD, voi
 BOOL BoardPlatform::ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void*) {
     if (bytesRead != nullptr) *bytesRead = 0;
     HandleObject* object = FindHandle(file);
-    const auto* opened = object == nullptr ? nullptr : std::get_if<FileHandle>(object);
+    auto* opened = object == nullptr ? nullptr : std::get_if<FileHandle>(object);
     if (opened == nullptr) return Fail(ERROR_INVALID_HANDLE);
     if (buffer == nullptr && bytesToRead != 0) return Fail(ERROR_INVALID_PARAMETER);
     auto* into = static_cast<std::uint8_t*>(buffer);
     DWORD done = 0;
     while (done < bytesToRead) {
-        const ssize_t got = ::read(opened->fd, into + done, bytesToRead - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
+        std::error_code error;
+        const std::size_t got = opened->file.Read(std::span(into + done, bytesToRead - done), error);
+        if (error) {
             if (bytesRead != nullptr) *bytesRead = done;
             return Fail(ERROR_READ_FAULT);
         }
@@ -308,22 +303,21 @@ DWORD BoardPlatform::GetFileSize(HANDLE file, DWORD* sizeHigh) {
         lastError_ = ERROR_INVALID_HANDLE;
         return INVALID_FILE_SIZE;
     }
-    struct stat status {};
-    if (::fstat(opened->fd, &status) != 0) {
+    std::error_code error;
+    const std::optional<std::uint64_t> size = opened->file.Size(error);
+    if (!size) {
         lastError_ = ERROR_READ_FAULT;
         return INVALID_FILE_SIZE;
     }
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-    if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(size >> 32);
+    if (sizeHigh != nullptr) *sizeHigh = static_cast<DWORD>(*size >> 32);
     // A low part of 0xFFFFFFFF is a real size only when the error says so.
     lastError_ = NO_ERROR;
-    return static_cast<DWORD>(size);
+    return static_cast<DWORD>(*size);
 }
 
 BOOL BoardPlatform::CloseHandle(HANDLE handle) {
     const auto found = handles_.find(static_cast<std::uintptr_t>(handle));
     if (found == handles_.end()) return Fail(ERROR_INVALID_HANDLE);
-    if (const auto* file = std::get_if<FileHandle>(&found->second)) ::close(file->fd);
     handles_.erase(found);
     return TRUE;
 }

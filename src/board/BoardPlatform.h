@@ -15,6 +15,7 @@
 #include "board/BoardConfig.h"
 #include "board/BoardLock.h"
 #include "board/FlashServer.h"
+#include "board/HostFile.h"
 #include "board/RegistryHive.h"
 #include "board/SimulatedNand.h"
 #include "board/UsbDisk.h"
@@ -128,7 +129,7 @@ private:
         std::string device;
     };
     struct FileHandle {
-        int fd;
+        HostFile file;
     };
     using HandleObject = std::variant<StoreSearch, StoreHandle, DeviceHandle, FileHandle>;
 

@@ -1,30 +1,20 @@
 #include "board/CaseFold.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <utf8.h>
 
 #include <cstdint>
+
+#include "board/HostCaseMapping.h"
 
 namespace splash::board {
 
 namespace {
 
-static_assert(sizeof(wchar_t) == 4, "the C library's wide characters must hold any Unicode character");
-
 // The capital I with a dot and the small dotless i fold to themselves: their
-// Turkish foldings are not simple case folding. The C library's mappings
-// would take both to "i" (through "I"), so they are left out of them.
+// Turkish foldings are not simple case folding. The host's mappings would
+// take both to "i" (through "I"), so they are left out of them.
 constexpr char32_t kCapitalIWithDot = 0x130;
 constexpr char32_t kSmallDotlessI = 0x131;
-
-locale_t CaseLocale() {
-    // Made once and kept for the life of the process; the C library's own
-    // locale data, so no table of ours.
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    return locale;
-}
 
 // The characters of UTF-8 text one at a time, folded. A byte that is no
 // part of a valid character stands for itself, apart from every character.
@@ -54,11 +44,9 @@ private:
 
 char32_t FoldCase(char32_t c) {
     if (c == kCapitalIWithDot || c == kSmallDotlessI) return c;
-    const locale_t locale = CaseLocale();
-    if (locale == locale_t{}) return (c >= U'A' && c <= U'Z') ? c + 32 : c;
-    // Up, then down: "ſ" and "s" meet at "S", the Kelvin sign and "k" at "k".
-    const auto upper = static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), locale));
-    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(upper), locale));
+    const std::optional<char32_t> folded = HostUpperThenLower(c);
+    if (!folded) return (c >= U'A' && c <= U'Z') ? c + 32 : c;
+    return *folded;
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "board/BoardConfig.h"
+#include "board/HostFile.h"
 
 namespace splash::board {
 
@@ -47,7 +48,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     bool writable() const { return access_ == Access::ReadWrite; }
     // The open image file, for the lock the board takes on the image itself.
-    int descriptor() const { return fd_; }
+    const HostFile& file() const { return file_; }
 
     // One block's raw bytes, exactly geometry().RawBlockBytes() of them, data
     // and spare interleaved as in the file. False on a block out of range, a
@@ -71,10 +72,13 @@ private:
     // Whether raw is a whole number of the block's sectors from firstSector on.
     bool SectorsFit(std::uint32_t block, std::uint32_t firstSector, std::size_t rawBytes) const;
 
-    NandImage(int fd, std::filesystem::path path, const FlashGeometry& geometry, Access access);
-    bool Reported(bool done, const char* verb) const;
+    NandImage(HostFile file, std::filesystem::path path, const FlashGeometry& geometry, Access access);
+    // The raw bytes at `offset`, each failure told to report_.
+    bool ReadAt(std::span<std::uint8_t> raw, std::uint64_t offset) const;
+    bool WriteAt(std::span<const std::uint8_t> raw, std::uint64_t offset);
+    bool Reported(bool done, const std::error_code& error, const char* verb) const;
 
-    int fd_ = -1;
+    HostFile file_;
     std::filesystem::path path_;
     FlashGeometry geometry_;
     Access access_ = Access::ReadOnly;

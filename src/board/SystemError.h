@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 namespace splash::board {
 
@@ -11,5 +12,9 @@ std::string WithErrno(const std::string& what, int error);
 
 // Throws BoardError(WithErrno(what, error)).
 [[noreturn]] void ThrowSystemError(const std::string& what, int error);
+
+// "WHAT: REASON" with the reason the host-file seam reports.
+std::string WithReason(const std::string& what, const std::error_code& error);
+[[noreturn]] void ThrowSystemError(const std::string& what, const std::error_code& error);
 
 }  // namespace splash::board

@@ -1,10 +1,5 @@
 #include "board/UsbDisk.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <utf8.h>
 
 #include <optional>
@@ -20,26 +15,6 @@ namespace {
 
 constexpr std::u16string_view kPrefix = u"\\usbdisk\\";
 constexpr std::u16string_view kChooserPrefix = u"\\USBDisk\\";
-
-// A descriptor closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 std::optional<std::string> ToUtf8(std::u16string_view text) {
     try {
@@ -58,28 +33,17 @@ bool UsableComponent(std::string_view name) {
            name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-// The entry of the directory behind `dirFd` that `wanted` names: the one spelt
-// exactly so if there is one, else the first (in byte order) that differs only in case.
-std::optional<std::string> FindEntry(int dirFd, const std::string& wanted) {
-    const int listFd = ::dup(dirFd);
-    if (listFd < 0) return std::nullopt;
-    DIR* dir = ::fdopendir(listFd);
-    if (dir == nullptr) {
-        ::close(listFd);
-        return std::nullopt;
-    }
-    ::rewinddir(dir);  // the duplicate shares its position with the original
+// The entry of `dir` that `wanted` names: the one spelt exactly so if there
+// is one, else the first (in byte order) that differs only in case.
+std::optional<std::string> FindEntry(const HostDirectory& dir, const std::string& wanted) {
+    std::error_code error;
+    const std::optional<std::vector<std::string>> names = dir.Names(error);
+    if (!names) return std::nullopt;
     std::optional<std::string> found;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (name == wanted) {
-            found = std::string(name);
-            break;
-        }
-        if (SameIgnoringCase(name, wanted) && (!found || name < *found)) found = std::string(name);
+    for (const std::string& name : *names) {
+        if (name == wanted) return name;
+        if (SameIgnoringCase(name, wanted) && (!found || name < *found)) found = name;
     }
-    ::closedir(dir);
     return found;
 }
 
@@ -110,40 +74,36 @@ bool UsbDisk::Names(std::u16string_view devicePath) {
 }
 
 UsbDiskFile UsbDisk::Open(std::u16string_view devicePath) const {
-    if (!Names(devicePath)) return {-1, ERROR_PATH_NOT_FOUND};
+    const auto failed = [](DWORD error) { return UsbDiskFile{HostFile(), error}; };
+    if (!Names(devicePath)) return failed(ERROR_PATH_NOT_FOUND);
     const std::vector<std::u16string_view> parts = SplitComponents(devicePath.substr(kPrefix.size()));
 
     // The directory itself may be reached through links (it is the board's
     // choice); below it, nothing is followed.
-    Fd dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) return {-1, ERROR_PATH_NOT_FOUND};
+    std::error_code error;
+    HostDirectory dir = HostDirectory::Open(directory_, error);
+    if (!dir.is_open()) return failed(ERROR_PATH_NOT_FOUND);
 
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
         const DWORD notFound = last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
         const std::optional<std::string> wanted = ToUtf8(parts[i]);
-        if (!wanted || !UsableComponent(*wanted)) return {-1, notFound};
-        const std::optional<std::string> name = FindEntry(dir.get(), *wanted);
-        if (!name) return {-1, notFound};
+        if (!wanted || !UsableComponent(*wanted)) return failed(notFound);
+        const std::optional<std::string> name = FindEntry(dir, *wanted);
+        if (!name) return failed(notFound);
 
         if (!last) {
-            Fd next(::openat(dir.get(), name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (next.get() < 0) return {-1, ERROR_PATH_NOT_FOUND};
+            HostDirectory next = dir.OpenDirectory(*name, error);
+            if (!next.is_open()) return failed(ERROR_PATH_NOT_FOUND);
             dir = std::move(next);
             continue;
         }
-        // Non-blocking, so that a FIFO placed on the disk cannot hang the open.
-        Fd file(::openat(dir.get(), name->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (file.get() < 0) return {-1, ERROR_FILE_NOT_FOUND};
-        struct stat status {};
-        if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-            return {-1, ERROR_FILE_NOT_FOUND};
-        }
-        const int flags = ::fcntl(file.get(), F_GETFL);
-        if (flags >= 0) ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
-        return {file.release(), NO_ERROR};
+        // The open does not wait, so that a FIFO placed on the disk cannot hang it.
+        HostFile file = dir.OpenFile(*name, error);
+        if (!file.is_open() || !file.IsRegular(error)) return failed(ERROR_FILE_NOT_FOUND);
+        return {std::move(file), NO_ERROR};
     }
-    return {-1, ERROR_FILE_NOT_FOUND};  // not reached: there is always a last component
+    return failed(ERROR_FILE_NOT_FOUND);  // not reached: there is always a last component
 }
 
 std::optional<std::u16string> UsbDisk::DevicePathFor(const std::filesystem::path& hostPath) const {
@@ -161,7 +121,7 @@ std::optional<std::u16string> UsbDisk::DevicePathFor(const std::filesystem::path
 
     std::string joined;
     for (const std::filesystem::path& part : relative) {
-        const std::string name = part.string();
+        const std::string name = PathText(part);
         if (!UsableComponent(name) || name.find('\\') != std::string::npos) return std::nullopt;
         if (!utf8::is_valid(name.begin(), name.end())) return std::nullopt;
         if (!joined.empty()) joined += '\\';

@@ -6,14 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "board/HostFile.h"
 #include "platform/PlatformTypes.h"
 
 namespace splash::board {
 
-// An open file of the disk (a read-only descriptor), or why there is none.
+// An open file of the disk (read-only), or why there is none.
 struct UsbDiskFile {
-    int fd = -1;
-    DWORD error = NO_ERROR;  // ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when fd < 0
+    HostFile file;
+    DWORD error = NO_ERROR;  // ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when !file.is_open()
+
+    bool opened() const { return file.is_open(); }
 };
 
 class UsbDisk {
@@ -31,7 +34,6 @@ public:
     // (Unicode simple case folding; an exact match wins over others that
     // differ only in case), as the disk's FAT file system would. ".", "..", empty components, names with '/' or NUL,
     // symbolic links of any kind and anything but a regular file do not open.
-    // The caller owns the descriptor.
     UsbDiskFile Open(std::u16string_view devicePath) const;
 
     // The reverse, for a file chooser: "\USBDisk\" and the components of a

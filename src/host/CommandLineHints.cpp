@@ -1,7 +1,5 @@
 #include "host/CommandLineHints.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -189,10 +187,9 @@ std::optional<std::string> PictureWarning(std::u16string_view path, std::string_
                                           const board::UsbDisk& disk) {
     // Only a picture the writer went on to store: one it opened.
     if (!Said(said, kWriteStarts) || Said(said, kOpenFailed)) return std::nullopt;
-    const board::UsbDiskFile file = disk.Open(path);
-    if (file.fd < 0) return std::nullopt;
-    const std::optional<std::string> why = WhyFileIsNotAnEightBitBmp(file.fd);
-    ::close(file.fd);
+    board::UsbDiskFile file = disk.Open(path);
+    if (!file.opened()) return std::nullopt;
+    const std::optional<std::string> why = WhyFileIsNotAnEightBitBmp(file.file);
     if (!why) return std::nullopt;
     return board::Utf16ToUtf8(path) + " is not an 8-bit BMP: " + *why + "; the boot loader may not show it";
 }

@@ -1,10 +1,6 @@
 #include "host/PictureHeader.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 
 namespace splash::host {
 
@@ -41,19 +37,19 @@ std::optional<std::string> WhyNotAnEightBitBmp(std::span<const std::uint8_t> hea
     return std::nullopt;
 }
 
-std::optional<std::string> WhyFileIsNotAnEightBitBmp(int fd) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) return std::nullopt;
+std::optional<std::string> WhyFileIsNotAnEightBitBmp(board::HostFile& file) {
+    std::error_code error;
+    const std::optional<std::uint64_t> size = file.Size(error);
+    if (!size) return std::nullopt;
     std::array<std::uint8_t, kHeaderBytes> header{};
     std::size_t got = 0;
     while (got < header.size()) {
-        const ssize_t n = ::pread(fd, header.data() + got, header.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
+        const std::size_t n = file.Read(std::span(header).subspan(got), error);
+        if (error) return std::nullopt;
         if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+        got += n;
     }
-    return WhyNotAnEightBitBmp(std::span(header).first(got), static_cast<std::uint64_t>(status.st_size));
+    return WhyNotAnEightBitBmp(std::span(header).first(got), *size);
 }
 
 }  // namespace splash::host

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "board/HostFile.h"
+
 namespace splash::host {
 
 // Why a file of `fileSize` bytes that begins with `header` (its first bytes,
@@ -15,7 +17,7 @@ namespace splash::host {
 std::optional<std::string> WhyNotAnEightBitBmp(std::span<const std::uint8_t> header,
                                                std::uint64_t fileSize);
 
-// The same for an open file, read from its start; none when it cannot be read.
-std::optional<std::string> WhyFileIsNotAnEightBitBmp(int fd);
+// The same for a file just opened, read from its start; none when it cannot be read.
+std::optional<std::string> WhyFileIsNotAnEightBitBmp(board::HostFile& file);
 
 }  // namespace splash::host

@@ -30,13 +30,14 @@ protected:
 
     // The file's text, or the error that stopped it.
     std::string Opened(std::u16string_view path) const {
-        const UsbDiskFile file = disk_.Open(path);
-        if (file.fd < 0) return "error " + std::to_string(file.error);
-        EXPECT_EQ(::fcntl(file.fd, F_GETFL) & O_ACCMODE, O_RDONLY);
-        char buffer[64];
-        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
-        ::close(file.fd);
-        return std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+        UsbDiskFile file = disk_.Open(path);
+        if (!file.opened()) return "error " + std::to_string(file.error);
+        std::error_code error;
+        const std::uint8_t byte = 0;
+        EXPECT_FALSE(file.file.WriteAt(std::span(&byte, 1), 0, error)) << "the disk's files open read-only";
+        std::uint8_t buffer[64];
+        const std::size_t got = file.file.Read(buffer, error);
+        return std::string(reinterpret_cast<const char*>(buffer), got);
     }
 
     TempDir dir_;

@@ -42,6 +42,6 @@ OpenBoard::OpenBoard(const std::filesystem::path& dir, board::NandImage::Access 
       lock_(CheckedAndLocked(dir)),
       config_(board::LoadBoardConfig(dir / board::kConfigFileName)),
       flash_(board::NandImage::Open(dir / board::kImageFileName, config_.flash, access)),
-      imageLock_(board::BoardLock::OnImage(flash_.image().descriptor(), flash_.image().path(), dir, TellUser)) {}
+      imageLock_(board::BoardLock::OnImage(flash_.image().file(), flash_.image().path(), dir, TellUser)) {}
 
 }  // namespace splash::tool

@@ -1,0 +1,179 @@
+// The board's one seam to the host's file system: open files with positioned
+// reads and writes, durable writes, exclusive locks, links refused, a file
+// replaced at once by another, directories listed without following links,
+// and the few facts of the environment the board needs (its variables, the
+// user's data directory). One implementation speaks POSIX
+// (HostFilePosix.cpp), the other Win32 (HostFileWin32.cpp); the build picks
+// one. Nothing here names a type of either system.
+//
+// Text that meets a path is UTF-8 on every host: on POSIX the bytes of the
+// name as they are, on Windows the UTF-16 name converted, never the ANSI code
+// page. Failures come back as a std::error_code whose message() is the
+// system's own reason ("Permission denied" on POSIX).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace splash::board {
+
+// A path's name as UTF-8 text, for messages and for the board's own files.
+std::string PathText(const std::filesystem::path& path);
+// The path that UTF-8 text names.
+std::filesystem::path PathFromText(std::string_view text);
+
+// An environment variable's value as UTF-8; none when it is not set.
+std::optional<std::string> EnvironmentText(const char* name);
+
+// Where the user's programs keep their data: ${XDG_DATA_HOME:-$HOME/.local/share}
+// on POSIX (an XDG_DATA_HOME that is not absolute is ignored), %LOCALAPPDATA%
+// on Windows. None when the environment does not say.
+std::optional<std::filesystem::path> UserDataDirectory();
+// What is missing when UserDataDirectory() gives none, in the user's words:
+// "neither XDG_DATA_HOME nor HOME is set".
+std::string_view UserDataDirectoryMissing();
+
+// What stands at a name, the name itself: a link is not followed.
+enum class EntryKind { Missing, Regular, Directory, Link, Other };
+struct EntryStatus {
+    EntryKind kind = EntryKind::Missing;
+    // The POSIX permission bits, owner and group, kept for a file that
+    // replaces this one; 0 on Windows, where the directory gives access.
+    std::uint32_t mode = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+};
+// None, with `error` set, when the name cannot be looked at; nothing there
+// is EntryKind::Missing.
+std::optional<EntryStatus> LookAt(const std::filesystem::path& path, std::error_code& error);
+
+// Removes the name (a link itself, not what it points at). Nothing there is
+// success.
+bool RemoveEntry(const std::filesystem::path& path, std::error_code& error);
+
+// Puts the file `from` in the place of `to` in one step: a reader of `to`
+// sees the old file or the new, never neither (rename(2); on Windows
+// MoveFileExW, replacing and writing through).
+bool ReplaceEntry(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error);
+
+// One open file. Closed when the object goes.
+class HostFile {
+public:
+    enum class Access { Read, Write, ReadWrite };
+    enum class Creation {
+        Existing,   // the file must be there
+        OrCreate,   // opened when there, made when not
+        Truncated,  // made, or emptied when there
+        New,        // made; fails when anything stands at the name
+    };
+    struct Options {
+        Access access = Access::Read;
+        Creation creation = Creation::Existing;
+        // Every write is on the disk when it returns (O_DSYNC; on Windows
+        // written through and flushed on each write).
+        bool writeThrough = false;
+        // False: a link at the name fails the open rather than being followed.
+        bool followLinks = true;
+        // The open itself does not wait, for a FIFO's other end, say; reads
+        // and writes wait as usual afterwards.
+        bool openWithoutWaiting = false;
+    };
+
+    // A file made by this call gets mode 0644 (less the umask) on POSIX.
+    static HostFile Open(const std::filesystem::path& path, const Options& options, std::error_code& error);
+
+    HostFile() = default;
+    HostFile(HostFile&& other) noexcept;
+    HostFile& operator=(HostFile&& other) noexcept;
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+    ~HostFile();
+
+    bool is_open() const;
+    // Closes it now, telling whether the system reported the close well.
+    bool Close(std::error_code& error);
+
+    // A plain file of data: no directory, link, FIFO or device.
+    bool IsRegular(std::error_code& error) const;
+    std::optional<std::uint64_t> Size(std::error_code& error) const;
+
+    // All of `buffer` from `offset` on. False with `error` set on a failure,
+    // false with `error` clear when the file ends first.
+    bool ReadAt(std::span<std::uint8_t> buffer, std::uint64_t offset, std::error_code& error) const;
+    // All of `bytes` at `offset` (part may have been written when it fails).
+    bool WriteAt(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::error_code& error);
+    // Up to `buffer.size()` bytes from the file's own position on, which
+    // moves on by as many; 0 at the end (and on a failure, with `error` set).
+    // ReadAt on Windows moves that position too: a file is read one way.
+    std::size_t Read(std::span<std::uint8_t> buffer, std::error_code& error);
+
+    // Sets aside room on the disk for `bytes`, so that a full disk shows as
+    // one error before anything is written. A file system that cannot do it
+    // is no failure.
+    bool Reserve(std::uint64_t bytes, std::error_code& error);
+    // The file's data and size on the disk (fsync; FlushFileBuffers).
+    bool Flush(std::error_code& error);
+    // The mode and, where the process may give it away, the owner of the
+    // file `old` described, for a file that takes its place. Nothing on Windows.
+    bool KeepAccessOf(const EntryStatus& old, std::error_code& error);
+
+    // A second handle of the same open file, sharing its lock.
+    HostFile Duplicate(std::error_code& error) const;
+
+    // An exclusive lock on the file, one that every other open of it waits
+    // for, this process's own included, and that goes with the process.
+    // POSIX: flock(2). Windows: LockFileEx on a byte far past any data, so
+    // that no read or write of the file meets it; Wine's lock is its own and
+    // does not see a flock(2) taken by a Linux program.
+    enum class LockResult { Taken, Busy, Failed };
+    LockResult TryLock(std::error_code& error);
+    void Unlock() noexcept;
+
+private:
+    explicit HostFile(std::intptr_t native) : native_(native) {}
+    friend class HostDirectory;
+
+    std::intptr_t native_ = -1;  // a descriptor on POSIX, a HANDLE on Windows
+    bool writeThrough_ = false;  // Windows: each write is flushed
+    bool locked_ = false;        // Windows: the lock is this handle's
+};
+
+// One open directory, whose entries are reached by name without following a
+// link. POSIX keeps the directory itself open (openat), so that a name is
+// looked up where the directory is, even if it moves; Windows keeps its path.
+class HostDirectory {
+public:
+    // The directory at `path`, which may be reached through links.
+    static HostDirectory Open(const std::filesystem::path& path, std::error_code& error);
+
+    HostDirectory() = default;
+    HostDirectory(HostDirectory&& other) noexcept;
+    HostDirectory& operator=(HostDirectory&& other) noexcept;
+    HostDirectory(const HostDirectory&) = delete;
+    HostDirectory& operator=(const HostDirectory&) = delete;
+    ~HostDirectory();
+
+    bool is_open() const;
+
+    // The names of its entries ("." and ".." left out), in no set order.
+    // On Windows a name that UTF-8 cannot carry is left out as well.
+    std::optional<std::vector<std::string>> Names(std::error_code& error) const;
+    // The directory of that name in it; a link fails.
+    HostDirectory OpenDirectory(const std::string& name, std::error_code& error) const;
+    // The file of that name in it, for reading; a link fails, and the open
+    // does not wait (a FIFO). The caller checks IsRegular.
+    HostFile OpenFile(const std::string& name, std::error_code& error) const;
+
+private:
+    std::intptr_t native_ = -1;       // POSIX: the directory's descriptor
+    std::filesystem::path path_;      // Windows: where it is
+};
+
+}  // namespace splash::board

@@ -1,0 +1,312 @@
+// The host-file seam on POSIX.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include "board/HostFile.h"
+
+static_assert(sizeof(off_t) == 8, "images beyond 2 GiB need 64-bit file offsets");
+
+namespace splash::board {
+
+namespace {
+
+bool Failed(std::error_code& error) {
+    error = std::error_code(errno, std::generic_category());
+    return false;
+}
+
+int Descriptor(std::intptr_t native) { return static_cast<int>(native); }
+
+EntryKind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) return EntryKind::Regular;
+    if (S_ISDIR(mode)) return EntryKind::Directory;
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    return EntryKind::Other;
+}
+
+// Opened without waiting: the descriptor waits as usual from now on.
+void WaitFromNowOn(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+}  // namespace
+
+std::optional<std::string> EnvironmentText(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+std::optional<std::filesystem::path> UserDataDirectory() {
+    const std::optional<std::string> data = EnvironmentText("XDG_DATA_HOME");
+    // A relative XDG_DATA_HOME is to be ignored, as if it were not set.
+    if (data && !data->empty() && PathFromText(*data).is_absolute()) return PathFromText(*data);
+    const std::optional<std::string> home = EnvironmentText("HOME");
+    if (!home || home->empty()) return std::nullopt;
+    return PathFromText(*home) / ".local" / "share";
+}
+
+std::string_view UserDataDirectoryMissing() { return "neither XDG_DATA_HOME nor HOME is set"; }
+
+std::optional<EntryStatus> LookAt(const std::filesystem::path& path, std::error_code& error) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) {
+        return EntryStatus{KindOf(status.st_mode), static_cast<std::uint32_t>(status.st_mode & 07777),
+                           static_cast<std::uint32_t>(status.st_uid), static_cast<std::uint32_t>(status.st_gid)};
+    }
+    if (errno == ENOENT) return EntryStatus{};
+    Failed(error);
+    return std::nullopt;
+}
+
+bool RemoveEntry(const std::filesystem::path& path, std::error_code& error) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    return Failed(error);
+}
+
+bool ReplaceEntry(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error) {
+    return ::rename(from.c_str(), to.c_str()) == 0 || Failed(error);
+}
+
+// ---- HostFile ----
+
+HostFile HostFile::Open(const std::filesystem::path& path, const Options& options, std::error_code& error) {
+    int flags = O_CLOEXEC;
+    switch (options.access) {
+        case Access::Read: flags |= O_RDONLY; break;
+        case Access::Write: flags |= O_WRONLY; break;
+        case Access::ReadWrite: flags |= O_RDWR; break;
+    }
+    switch (options.creation) {
+        case Creation::Existing: break;
+        case Creation::OrCreate: flags |= O_CREAT; break;
+        case Creation::Truncated: flags |= O_CREAT | O_TRUNC; break;
+        case Creation::New: flags |= O_CREAT | O_EXCL; break;
+    }
+    if (options.writeThrough) flags |= O_DSYNC;
+    if (!options.followLinks) flags |= O_NOFOLLOW;
+    if (options.openWithoutWaiting) flags |= O_NONBLOCK;
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        Failed(error);
+        return {};
+    }
+    if (options.openWithoutWaiting) WaitFromNowOn(fd);
+    return HostFile(fd);
+}
+
+HostFile::HostFile(HostFile&& other) noexcept
+    : native_(std::exchange(other.native_, -1)),
+      writeThrough_(other.writeThrough_),
+      locked_(std::exchange(other.locked_, false)) {}
+
+HostFile& HostFile::operator=(HostFile&& other) noexcept {
+    if (this != &other) {
+        if (is_open()) ::close(Descriptor(native_));
+        native_ = std::exchange(other.native_, -1);
+        writeThrough_ = other.writeThrough_;
+        locked_ = std::exchange(other.locked_, false);
+    }
+    return *this;
+}
+
+HostFile::~HostFile() {
+    if (is_open()) ::close(Descriptor(native_));
+}
+
+bool HostFile::is_open() const { return native_ >= 0; }
+
+bool HostFile::Close(std::error_code& error) {
+    return ::close(Descriptor(std::exchange(native_, -1))) == 0 || Failed(error);
+}
+
+bool HostFile::IsRegular(std::error_code& error) const {
+    struct stat status {};
+    if (::fstat(Descriptor(native_), &status) != 0) return Failed(error);
+    return S_ISREG(status.st_mode);
+}
+
+std::optional<std::uint64_t> HostFile::Size(std::error_code& error) const {
+    struct stat status {};
+    if (::fstat(Descriptor(native_), &status) != 0) {
+        Failed(error);
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool HostFile::ReadAt(std::span<std::uint8_t> buffer, std::uint64_t offset, std::error_code& error) const {
+    std::uint8_t* into = buffer.data();
+    std::size_t bytes = buffer.size();
+    while (bytes > 0) {
+        const ssize_t got = ::pread(Descriptor(native_), into, bytes, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return Failed(error);
+        if (got == 0) return false;  // the file was cut short under us
+        into += got;
+        bytes -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+}
+
+bool HostFile::WriteAt(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::error_code& error) {
+    const std::uint8_t* from = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t put = ::pwrite(Descriptor(native_), from, left, static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return Failed(error);
+        if (put == 0) {
+            error = std::make_error_code(std::errc::no_space_on_device);
+            return false;
+        }
+        from += put;
+        left -= static_cast<std::size_t>(put);
+        offset += static_cast<std::uint64_t>(put);
+    }
+    return true;
+}
+
+std::size_t HostFile::Read(std::span<std::uint8_t> buffer, std::error_code& error) {
+    while (true) {
+        const ssize_t got = ::read(Descriptor(native_), buffer.data(), buffer.size());
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) {
+            Failed(error);
+            return 0;
+        }
+    }
+}
+
+bool HostFile::Reserve(std::uint64_t bytes, std::error_code& error) {
+    const int reserved = ::posix_fallocate(Descriptor(native_), 0, static_cast<off_t>(bytes));
+    if (reserved == 0 || reserved == EOPNOTSUPP || reserved == EINVAL) return true;
+    error = std::error_code(reserved, std::generic_category());
+    return false;
+}
+
+bool HostFile::Flush(std::error_code& error) { return ::fsync(Descriptor(native_)) == 0 || Failed(error); }
+
+bool HostFile::KeepAccessOf(const EntryStatus& old, std::error_code& error) {
+    // Not the umask's mode: a file kept private stays private.
+    if (::fchmod(Descriptor(native_), static_cast<mode_t>(old.mode)) != 0) return Failed(error);
+    // Run as root on a user's board, the file stays the user's. A process
+    // that may not give it away leaves it its own, as any new file.
+    if (::fchown(Descriptor(native_), static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group)) != 0 &&
+        errno != EPERM) {
+        return Failed(error);
+    }
+    return true;
+}
+
+HostFile HostFile::Duplicate(std::error_code& error) const {
+    const int fd = ::fcntl(Descriptor(native_), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        Failed(error);
+        return {};
+    }
+    return HostFile(fd);
+}
+
+HostFile::LockResult HostFile::TryLock(std::error_code& error) {
+    while (true) {
+        if (::flock(Descriptor(native_), LOCK_EX | LOCK_NB) == 0) return LockResult::Taken;
+        if (errno == EWOULDBLOCK) return LockResult::Busy;
+        if (errno != EINTR) {
+            Failed(error);
+            return LockResult::Failed;
+        }
+    }
+}
+
+void HostFile::Unlock() noexcept {
+    if (is_open()) ::flock(Descriptor(native_), LOCK_UN);
+}
+
+// ---- HostDirectory ----
+
+HostDirectory HostDirectory::Open(const std::filesystem::path& path, std::error_code& error) {
+    HostDirectory dir;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        Failed(error);
+        return dir;
+    }
+    dir.native_ = fd;
+    dir.path_ = path;
+    return dir;
+}
+
+HostDirectory::HostDirectory(HostDirectory&& other) noexcept
+    : native_(std::exchange(other.native_, -1)), path_(std::move(other.path_)) {}
+
+HostDirectory& HostDirectory::operator=(HostDirectory&& other) noexcept {
+    if (this != &other) {
+        if (is_open()) ::close(Descriptor(native_));
+        native_ = std::exchange(other.native_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+HostDirectory::~HostDirectory() {
+    if (is_open()) ::close(Descriptor(native_));
+}
+
+bool HostDirectory::is_open() const { return native_ >= 0; }
+
+std::optional<std::vector<std::string>> HostDirectory::Names(std::error_code& error) const {
+    // A duplicate to list with, since closedir closes the descriptor it lists.
+    const int listFd = ::dup(Descriptor(native_));
+    if (listFd < 0) {
+        Failed(error);
+        return std::nullopt;
+    }
+    DIR* dir = ::fdopendir(listFd);
+    if (dir == nullptr) {
+        Failed(error);
+        ::close(listFd);
+        return std::nullopt;
+    }
+    ::rewinddir(dir);  // the duplicate shares its position with the original
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+HostDirectory HostDirectory::OpenDirectory(const std::string& name, std::error_code& error) const {
+    HostDirectory dir;
+    const int fd = ::openat(Descriptor(native_), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        Failed(error);
+        return dir;
+    }
+    dir.native_ = fd;
+    dir.path_ = path_ / name;
+    return dir;
+}
+
+HostFile HostDirectory::OpenFile(const std::string& name, std::error_code& error) const {
+    const int fd = ::openat(Descriptor(native_), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        Failed(error);
+        return {};
+    }
+    WaitFromNowOn(fd);
+    return HostFile(fd);
+}
+
+}  // namespace splash::board
