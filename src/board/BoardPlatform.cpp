@@ -101,6 +101,10 @@ void BoardPlatform::EndHold() {
     if (holds_ == 0 && handles_.empty() && keys_.empty()) {
         imageLock_.reset();
         lock_.reset();
+        // The next hold opens the image afresh. Until then the file is not
+        // kept open: on Windows an open file cannot be replaced, and a board
+        // made anew meanwhile (create --force) replaces its nand.img.
+        nand_.CloseImage();
     }
 }
 

@@ -9,9 +9,9 @@
 namespace splash::board {
 
 // The character `c` stands for when case is not regarded: "É" and "é" give
-// the same, "ſ" gives "s", the Kelvin sign "k". From the C library's own
-// Unicode case tables (a C.UTF-8 locale object); without that locale, from
-// A-Z alone.
+// the same, "ſ" gives "s", the Kelvin sign "k". From the host's own Unicode
+// case tables (HostCaseMapping.h: the C library's C.UTF-8 locale, Windows'
+// invariant locale); without them, from A-Z alone.
 char32_t FoldCase(char32_t c);
 
 // Two UTF-8 texts that differ at most in case. A byte that is no part of a

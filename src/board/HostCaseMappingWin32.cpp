@@ -1,4 +1,5 @@
-// The invariant locale's case tables, through LCMapStringEx. Only
+// The invariant locale's case tables, through LCMapStringEx with linguistic
+// casing. Only
 // <windows.h> and the standard library here.
 #include <windows.h>
 
@@ -40,9 +41,12 @@ std::optional<std::wstring> Mapped(const std::wstring& text, DWORD how) {
 std::optional<char32_t> HostUpperThenLower(char32_t c) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return c;  // no character: nothing to map
     const std::wstring units = Units(c);
-    const std::optional<std::wstring> upper = Mapped(units, LCMAP_UPPERCASE);
+    // Linguistic casing: the Unicode mappings for every letter. Without it the
+    // system maps as its file systems do, and leaves out such as the long s
+    // and the Kelvin sign.
+    const std::optional<std::wstring> upper = Mapped(units, LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING);
     if (!upper) return c;
-    const std::optional<std::wstring> lower = Mapped(*upper, LCMAP_LOWERCASE);
+    const std::optional<std::wstring> lower = Mapped(*upper, LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING);
     if (!lower) return c;
     const std::optional<char32_t> folded = Character(*lower);
     return folded ? *folded : c;

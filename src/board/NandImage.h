@@ -47,6 +47,10 @@ public:
     const FlashGeometry& geometry() const { return geometry_; }
     const std::filesystem::path& path() const { return path_; }
     bool writable() const { return access_ == Access::ReadWrite; }
+    // Closes the file now, for a board that lets go of its image while it is
+    // not held; every read and write fails from then on.
+    void Close() { file_ = HostFile(); }
+
     // The open image file, for the lock the board takes on the image itself.
     const HostFile& file() const { return file_; }
 

@@ -28,6 +28,8 @@ public:
     // Read-only: every change to the flash goes through this class, which
     // knows the blocks it has erased.
     const NandImage& image() const { return image_; }
+    // Lets go of the image file: nothing is served from it any more.
+    void CloseImage() { image_.Close(); }
 
     // {flash_type, blocks, sector_bytes * sectors_per_block, sectors_per_block, sector_bytes}.
     FlashInfo GetInfo() const override;

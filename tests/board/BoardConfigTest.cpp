@@ -310,8 +310,8 @@ TEST(BoardConfigTest, AMissingFileIsABoardError) {
         LoadBoardConfig(dir / "board.json");
         FAIL();
     } catch (const BoardError& error) {
-        EXPECT_EQ(std::string(error.what()), "cannot read " + (dir / "board.json").string() +
-                                                 ": No such file or directory");
+        EXPECT_TRUE(splash::testing::IsFailureMessage(error.what(), "cannot read " + PathText(dir / "board.json"),
+                                                      "No such file or directory"));
     }
 }
 

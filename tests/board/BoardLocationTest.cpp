@@ -18,6 +18,8 @@ protected:
     ScopedEnv board_{"SPLASH_BOARD", std::nullopt};
     ScopedEnv data_{"XDG_DATA_HOME", dir_.path().string()};
     ScopedEnv home_{"HOME", (dir_ / "home").string()};
+    // Where the default board is on Windows: the same place as XDG_DATA_HOME gives.
+    ScopedEnv localAppData_{"LOCALAPPDATA", dir_.path().string()};
 };
 
 TEST_F(BoardLocationTest, TheDefaultBoardIsUnderXdgDataHome) {
@@ -28,6 +30,7 @@ TEST_F(BoardLocationTest, TheDefaultBoardIsUnderXdgDataHome) {
 }
 
 TEST_F(BoardLocationTest, WithoutXdgDataHomeTheDefaultIsUnderHome) {
+    SPLASH_SKIP_ON_WINDOWS("the default board is under %LOCALAPPDATA% there, whatever HOME and XDG_DATA_HOME say");
     for (const std::optional<std::string>& data : {std::optional<std::string>(), std::optional<std::string>(""),
                                                   std::optional<std::string>("relative/data")}) {
         const ScopedEnv set("XDG_DATA_HOME", data);
@@ -37,6 +40,31 @@ TEST_F(BoardLocationTest, WithoutXdgDataHomeTheDefaultIsUnderHome) {
     const ScopedEnv noHome("HOME", std::nullopt);
     EXPECT_THROW(DefaultBoardDirectory(), BoardError);
 }
+
+#ifdef _WIN32
+TEST_F(BoardLocationTest, OnWindowsTheDefaultBoardIsUnderLocalAppData) {
+    {
+        const ScopedEnv noData("XDG_DATA_HOME", std::nullopt);
+        const ScopedEnv noHome("HOME", std::nullopt);
+        EXPECT_EQ(DefaultBoardDirectory(), dir_ / "splash-update" / "board");
+    }
+    // A non-ASCII directory is named in UTF-8 and reached as itself.
+    const std::string local = PathText(dir_.path()) + "\\Daten-\xC3\x84";
+    const ScopedEnv set("LOCALAPPDATA", local);
+    EXPECT_EQ(DefaultBoardDirectory(), PathFromText(local) / "splash-update" / "board");
+    EXPECT_EQ(PathText(DefaultBoardDirectory()), local + "\\splash-update\\board");
+    for (const std::optional<std::string>& none : {std::optional<std::string>(), std::optional<std::string>("relative")}) {
+        const ScopedEnv unset("LOCALAPPDATA", none);
+        try {
+            DefaultBoardDirectory();
+            ADD_FAILURE();
+        } catch (const BoardError& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot find the default board: LOCALAPPDATA is not set; "
+                                                 "set SPLASH_BOARD to a board directory");
+        }
+    }
+}
+#endif
 
 TEST_F(BoardLocationTest, TheDefaultBoardIsMadeOnFirstUseAndSaysSo) {
     std::vector<std::string> notices;
@@ -120,8 +148,14 @@ TEST_F(BoardLocationTest, CreateBoardLaysDownTheConfigTheImageAndTheDisk) {
     EXPECT_EQ(ReadAll(dir_ / "b" / "nand.img"), std::vector<std::uint8_t>(kSmallImageBytes, 0xFF));
     EXPECT_TRUE(std::filesystem::is_directory(dir_ / "b" / "stick"));
     EXPECT_EQ(UsbDiskDirectory(dir_ / "b", config), dir_ / "b" / "stick");
-    config.usbdisk = "/media/stick";
-    EXPECT_EQ(UsbDiskDirectory(dir_ / "b", config), std::filesystem::path("/media/stick"));
+    // An absolute path as the host writes one.
+#ifdef _WIN32
+    const std::filesystem::path absolute = "D:\\media\\stick";
+#else
+    const std::filesystem::path absolute = "/media/stick";
+#endif
+    config.usbdisk = PathText(absolute);
+    EXPECT_EQ(UsbDiskDirectory(dir_ / "b", config), absolute);
 }
 
 TEST_F(BoardLocationTest, AnExistingBoardIsReplacedOnlyWhenForced) {
@@ -161,6 +195,7 @@ std::map<std::string, std::vector<std::uint8_t>> Snapshot(const std::filesystem:
 // A forced create once removed the old board.json before the new image was
 // written: a full disk then left no board at all, although its image was there.
 TEST_F(BoardLocationTest, AFailedForcedCreateLeavesTheOldBoardExactlyAsItWas) {
+    SPLASH_SKIP_ON_WINDOWS(splash::testing::kNoFileSizeLimit);
     const std::filesystem::path board = dir_ / "b";
     BoardConfig old;
     old.flash = SmallGeometry();
@@ -209,6 +244,7 @@ TEST_F(BoardLocationTest, AFailedForcedCreateLeavesTheOldBoardExactlyAsItWas) {
 }
 
 TEST_F(BoardLocationTest, ALinkStandingForBoardJsonIsNotReplacedByCreate) {
+    SPLASH_SKIP_ON_WINDOWS("makes a symbolic link");
     const std::filesystem::path board = dir_ / "b";
     std::filesystem::create_directories(board);
     WriteText(dir_ / "other.json", "{}");

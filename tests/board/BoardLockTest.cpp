@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "BoardTestSupport.h"
 #include "board/BoardLock.h"
@@ -47,6 +49,8 @@ TEST(BoardLockTest, TheLockIsFreeAgainOnceItsHolderIsGone) {
 }
 
 TEST(BoardLockTest, AnotherProcessHoldingTheLockKeepsItUntilItEnds) {
+    SPLASH_SKIP_ON_WINDOWS("the other process is a fork(2) of this one");
+#ifndef _WIN32
     TempDir dir;
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -68,6 +72,7 @@ TEST(BoardLockTest, AnotherProcessHoldingTheLockKeepsItUntilItEnds) {
     EXPECT_NO_THROW(BoardLock(dir.path(), {}, milliseconds(0)));
     ::close(ready[0]);
     ::close(ready[1]);
+#endif
 }
 
 TEST(BoardLockTest, TheWaitComesFromTheEnvironment) {

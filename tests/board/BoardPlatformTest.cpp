@@ -80,6 +80,7 @@ TEST_F(BoardPlatformTest, AnOpenBoardIsLockedUntilItCloses) {
 // The lock covered the board directory only: two boards sharing one image
 // were written at once, both said done, and one picture was lost.
 TEST_F(BoardPlatformTest, TwoBoardsSharingAnImageWaitForEachOther) {
+    SPLASH_SKIP_ON_WINDOWS("one of the boards shares the image through a symbolic link");
     const std::filesystem::path linked = dir_ / "linked";
     const std::filesystem::path hard = dir_ / "hard";
     CreateBoard(linked, config_, false);
@@ -112,7 +113,31 @@ TEST_F(BoardPlatformTest, TwoBoardsSharingAnImageWaitForEachOther) {
     EXPECT_EQ(openError(linked), "opened");
 }
 
+// The same through a hard link alone, which Windows has too.
+TEST_F(BoardPlatformTest, TwoBoardsSharingAnImageThroughAHardLinkWaitForEachOther) {
+    const std::filesystem::path hard = dir_ / "hard";
+    CreateBoard(hard, config_, false);
+    std::filesystem::remove(hard / "nand.img");
+    std::filesystem::create_hard_link(board_ / "nand.img", hard / "nand.img");
+    const auto openError = [](const std::filesystem::path& dir) -> std::string {
+        try {
+            BoardPlatform::Open(dir);
+        } catch (const BoardError& error) {
+            return error.what();
+        }
+        return "opened";
+    };
+    {
+        const auto platform = BoardPlatform::Open(hard);
+        EXPECT_EQ(OpenError(), "board " + PathText(board_) + " is busy: another program is using its flash image " +
+                                   PathText(std::filesystem::canonical(board_ / "nand.img")));
+    }
+    EXPECT_EQ(OpenError(), "opened");
+    EXPECT_EQ(openError(hard), "opened");
+}
+
 TEST_F(BoardPlatformTest, AWaitForASharedImageIsToldOnceNamingTheImage) {
+    SPLASH_SKIP_ON_WINDOWS("the boards share the image through a symbolic link");
     const std::filesystem::path linked = dir_ / "linked";
     CreateBoard(linked, config_, false);
     std::filesystem::remove(linked / "nand.img");
@@ -293,10 +318,10 @@ TEST_F(BoardPlatformTest, FilesOnTheUsbDiskOpenForReadingOnly) {
 TEST_F(BoardPlatformTest, FileSizesPastFourGibibytesSplitIntoTwoWords) {
     const std::filesystem::path big = board_ / "usbdisk" / "big.bmp";
     WriteText(big, "");
-    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>((std::uint64_t{1} << 32) + 5)), 0);
+    std::filesystem::resize_file(big, (std::uint64_t{1} << 32) + 5);
     const std::filesystem::path edge = board_ / "usbdisk" / "edge.bmp";
     WriteText(edge, "");
-    ASSERT_EQ(::truncate(edge.c_str(), static_cast<off_t>(0xFFFFFFFFu)), 0);
+    std::filesystem::resize_file(edge, 0xFFFFFFFFu);
 
     const auto platform = Open();
     const HANDLE file = platform->CreateFileW(u"\\usbdisk\\big.bmp", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
@@ -394,14 +419,19 @@ TEST_F(BoardPlatformTest, TheShellSettingLandsInRegistryReg) {
     EXPECT_FALSE(std::filesystem::exists(board_ / "registry.reg.tmp"));
 }
 
+#ifndef _WIN32
 // Which file a path names, and when it last changed.
 std::pair<ino_t, std::int64_t> FileIdentity(const std::filesystem::path& file) {
     struct stat status {};
     EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
     return {status.st_ino, std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec};
 }
+#else
+std::pair<int, int> FileIdentity(const std::filesystem::path&) { return {}; }
+#endif
 
 TEST_F(BoardPlatformTest, ASettingThatHoldsAlreadyLeavesRegistryRegAlone) {
+    SPLASH_SKIP_ON_WINDOWS("tells the file that was replaced by its inode number");
     const std::filesystem::path file = board_ / "registry.reg";
     {
         const auto platform = Open();
@@ -462,13 +492,14 @@ TEST_F(BoardPlatformTest, RegistryChangesAreWrittenWhenTheKeyCloses) {
 // with it at the latest.
 TEST_F(BoardPlatformTest, ConsoleTextIsUtf8OutAsEachLineEnds) {
     const auto platform = Open();
-    std::FILE* console = std::tmpfile();
+    const std::filesystem::path file = dir_ / "console.txt";
+    std::FILE* console = std::fopen(PathText(file).c_str(), "w+b");
     ASSERT_NE(console, nullptr);
     platform->SetConsole(console);
-    const auto written = [console] {
-        std::string text(64, '\0');
+    // What has reached the file, read through a file of its own.
+    const auto written = [console, &file] {
         const long end = std::ftell(console);
-        text.resize(static_cast<std::size_t>(::pread(::fileno(console), text.data(), text.size(), 0)));
+        const std::string text = ReadText(file);
         EXPECT_EQ(std::ftell(console), end);
         return text;
     };

@@ -5,35 +5,24 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "HostTestSupport.h"
+#include "board/HostFile.h"
+
 namespace splash::board::testing {
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "board-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
+TempDir::TempDir() : path_(splash::testing::MakeFreshDirectory("board-test")) {}
 
 TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
 
-ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) saved_ = old;
-    if (value) {
-        ::setenv(name_.c_str(), value->c_str(), 1);
-    } else {
-        ::unsetenv(name_.c_str());
-    }
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)
+    : name_(std::move(name)), saved_(EnvironmentText(name_.c_str())) {
+    splash::testing::SetEnvironment(name_, value);
 }
 
-ScopedEnv::~ScopedEnv() {
-    if (saved_) {
-        ::setenv(name_.c_str(), saved_->c_str(), 1);
-    } else {
-        ::unsetenv(name_.c_str());
-    }
-}
+ScopedEnv::~ScopedEnv() { splash::testing::SetEnvironment(name_, saved_); }
 
 FlashGeometry SmallGeometry() {
     FlashGeometry geometry;
@@ -51,7 +40,7 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file, std::uint
     in.seekg(static_cast<std::streamoff>(offset));
     std::vector<std::uint8_t> data(bytes);
     in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(bytes));
-    if (!in) throw std::runtime_error("cannot read " + file.string());
+    if (!in) throw std::runtime_error("cannot read " + PathText(file));
     return data;
 }
 
@@ -64,13 +53,13 @@ void WriteBytes(const std::filesystem::path& file, std::uint64_t offset,
     std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
     out.seekp(static_cast<std::streamoff>(offset));
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    if (!out) throw std::runtime_error("cannot write " + PathText(file));
 }
 
 void WriteText(const std::filesystem::path& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    if (!out) throw std::runtime_error("cannot write " + PathText(file));
 }
 
 std::string ReadText(const std::filesystem::path& file) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "HostTestSupport.h"
 #include "board/BoardConfig.h"
+#include "board/HostFile.h"
 
 namespace splash::board::testing {
 

@@ -1,12 +1,13 @@
 // An image beyond 2 GiB and 4 GiB: the offsets a 32-bit build must not wrap.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "HostTestSupport.h"
 #include "board/NandImage.h"
 
 namespace splash::board {
@@ -16,23 +17,19 @@ class LargeImage : public ::testing::Test {
 protected:
     void SetUp() override {
         geometry_.blocks = 32768;  // 32768 x 64 x 2112 bytes: 4.43 GB
-        std::string pattern = (std::filesystem::temp_directory_path() / "large-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = splash::testing::MakeFreshDirectory("large");
         // Sparse: only the blocks the test writes take room on the disk.
-        const int fd = ::open((dir_ / "nand.img").c_str(), O_CREAT | O_RDWR, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(geometry_.ImageBytes())), 0);
-        ::close(fd);
+        std::ofstream(dir_ / "nand.img", std::ios::binary).close();
+        std::filesystem::resize_file(dir_ / "nand.img", geometry_.ImageBytes());
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::vector<std::uint8_t> RawAt(std::uint64_t offset, std::size_t bytes) const {
         std::vector<std::uint8_t> out(bytes);
-        const int fd = ::open((dir_ / "nand.img").c_str(), O_RDONLY);
-        const ssize_t got = ::pread(fd, out.data(), bytes, static_cast<off_t>(offset));
-        ::close(fd);
-        EXPECT_EQ(got, static_cast<ssize_t>(bytes));
+        std::ifstream in(dir_ / "nand.img", std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(offset));
+        in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(bytes));
+        EXPECT_TRUE(in) << "cannot read " << bytes << " bytes at " << offset;
         return out;
     }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -79,6 +79,8 @@ TEST_F(NandImageTest, SectorsOfABlockAreReadAndWrittenAloneAndNoFurther) {
 // Every write of the program's image is synchronous: a block is on the disk
 // when its request returns, as on a real chip.
 TEST_F(NandImageTest, AWritableImageIsOpenedForSynchronousWrites) {
+    SPLASH_SKIP_ON_WINDOWS("reads the open file's flags through /proc/self/fd");
+#ifndef _WIN32
     NandImage image = NandImage::Open(file_, SmallGeometry());
     bool dsync = false;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -88,9 +90,11 @@ TEST_F(NandImageTest, AWritableImageIsOpenedForSynchronousWrites) {
         dsync = dsync || (flags & O_DSYNC) == O_DSYNC;
     }
     EXPECT_TRUE(dsync);
+#endif
 }
 
 TEST_F(NandImageTest, FailedReadsAndWritesAreReportedWithTheirReason) {
+    SPLASH_SKIP_ON_WINDOWS(splash::testing::kNoFileSizeLimit);
     NandImage image = NandImage::Open(file_, SmallGeometry());
     std::vector<std::string> reports;
     image.ReportIoErrorsTo([&reports](const std::string& line) { reports.push_back(line); });
@@ -127,7 +131,7 @@ TEST_F(NandImageTest, OutOfRangeBlocksAndWrongBufferSizesAreRefused) {
 }
 
 TEST_F(NandImageTest, ASizeThatDoesNotMatchTheGeometryIsRefusedWithBothSizes) {
-    ASSERT_EQ(::truncate(file_.c_str(), static_cast<off_t>(kSmallImageBytes - 1)), 0);
+    std::filesystem::resize_file(file_, kSmallImageBytes - 1);
     try {
         NandImage::Open(file_, SmallGeometry());
         FAIL();
@@ -136,7 +140,7 @@ TEST_F(NandImageTest, ASizeThatDoesNotMatchTheGeometryIsRefusedWithBothSizes) {
                   file_.string() + " holds 16895 bytes, but the board's flash "
                                    "(8 blocks x 4 sectors x (512 + 16) bytes) needs 16896 bytes");
     }
-    ASSERT_EQ(::truncate(file_.c_str(), static_cast<off_t>(kSmallImageBytes + 1)), 0);
+    std::filesystem::resize_file(file_, kSmallImageBytes + 1);
     EXPECT_THROW(NandImage::Open(file_, SmallGeometry()), BoardError);
 }
 
@@ -145,8 +149,8 @@ TEST_F(NandImageTest, AMissingImageIsRefusedWithTheReason) {
         NandImage::Open(dir_ / "none.img", SmallGeometry());
         FAIL();
     } catch (const BoardError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "cannot open " + (dir_ / "none.img").string() + ": No such file or directory");
+        EXPECT_TRUE(splash::testing::IsFailureMessage(error.what(), "cannot open " + PathText(dir_ / "none.img"),
+                                                      "No such file or directory"));
     }
 }
 
@@ -161,7 +165,7 @@ TEST_F(NandImageTest, AReadOnlyImageReadsButNeverWrites) {
 
 TEST_F(NandImageTest, AnImageCutShortAfterOpeningFailsTheReadInsteadOfCrashing) {
     NandImage image = NandImage::Open(file_, SmallGeometry());
-    ASSERT_EQ(::truncate(file_.c_str(), static_cast<off_t>(RawOffset(7, 1))), 0);
+    std::filesystem::resize_file(file_, RawOffset(7, 1));
     std::vector<std::uint8_t> raw(RawOffset(1, 0), 0);
     EXPECT_TRUE(image.ReadBlock(6, raw));
     EXPECT_FALSE(image.ReadBlock(7, raw));
@@ -172,7 +176,7 @@ TEST_F(NandImageTest, OffsetsPastFourGibibytesReachTheRightBytes) {
     large.blocks = 2100000;  // 2100000 x 2112 bytes: 4.4 GB, a sparse file but for one block
     const std::filesystem::path file = dir_ / "large.img";
     WriteText(file, "");
-    ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(large.ImageBytes())), 0);
+    std::filesystem::resize_file(file, large.ImageBytes());
     NandImage image = NandImage::Open(file, large);
     const std::vector<std::uint8_t> raw = Pattern(static_cast<std::size_t>(large.RawBlockBytes()), 3);
     ASSERT_TRUE(image.WriteBlock(large.blocks - 1, raw));

@@ -3,8 +3,10 @@
 // board rewrites keeps its mode and owner.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "BoardTestSupport.h"
 #include "board/AtomicFile.h"
@@ -19,21 +21,26 @@ using namespace testing;
 
 const std::string kMustBeRegular = "the board's own files must be regular files in the board directory";
 
+#ifndef _WIN32
 struct stat StatusOf(const std::filesystem::path& file) {
     struct stat status {};
     EXPECT_EQ(::lstat(file.c_str(), &status), 0) << file;
     return status;
 }
+#endif
 
 class OwnFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        SPLASH_SKIP_ON_WINDOWS("every case here stands a symbolic link for a file, or asks for POSIX modes and owners");
+#ifndef _WIN32
         config_.flash = SmallGeometry();
         CreateBoard(board_, config_, false);
         std::filesystem::create_directory(outside_);
         // A private file of another user's, such as a program run as root can read.
         WriteText(secret_, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Secret]\n\"Password\"=\"hunter2\"\n");
         ::chmod(secret_.c_str(), 0600);
+#endif
     }
 
     std::string OpenError() {
@@ -54,6 +61,7 @@ protected:
 };
 
 TEST_F(OwnFilesTest, ALinkStandingForAnOwnFileIsRefusedNamingIt) {
+#ifndef _WIN32
     struct Case {
         const char* name;
         std::filesystem::path target;  // relative to outside_
@@ -86,9 +94,11 @@ TEST_F(OwnFilesTest, ALinkStandingForAnOwnFileIsRefusedNamingIt) {
     // Nor anything else that is not a regular file.
     std::filesystem::create_directory(board_ / "registry.reg");
     EXPECT_EQ(OpenError(), (board_ / "registry.reg").string() + " is not a regular file: " + kMustBeRegular);
+#endif
 }
 
 TEST_F(OwnFilesTest, TheReadersThemselvesRefuseLinks) {
+#ifndef _WIN32
     const std::filesystem::path link = dir_ / "registry.reg";
     std::filesystem::create_symlink(secret_, link);
     const std::string refusal = link.string() + " is a symbolic link: " + kMustBeRegular;
@@ -111,11 +121,13 @@ TEST_F(OwnFilesTest, TheReadersThemselvesRefuseLinks) {
         EXPECT_EQ(error.what(), refusal);
     }
     EXPECT_EQ(ReadText(secret_), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Secret]\n\"Password\"=\"hunter2\"\n");
+#endif
 }
 
 // The temporary file was opened with O_TRUNC: a link at its name truncated,
 // then overwrote, whatever it pointed at.
 TEST_F(OwnFilesTest, ALinkAtATemporaryNameIsRemovedNotWrittenThrough) {
+#ifndef _WIN32
     const std::string secretText = ReadText(secret_);
     std::filesystem::create_symlink(secret_, board_ / "registry.reg.tmp");
     RegistryHive hive = RegistryHive::Load(board_ / "registry.reg");
@@ -132,9 +144,11 @@ TEST_F(OwnFilesTest, ALinkAtATemporaryNameIsRemovedNotWrittenThrough) {
     EXPECT_EQ(ReadAll(board_ / "nand.img"), std::vector<std::uint8_t>(kSmallImageBytes, 0xFF));
     EXPECT_FALSE(std::filesystem::exists(board_ / "board.json.tmp"));
     EXPECT_FALSE(std::filesystem::exists(board_ / "nand.img.tmp"));
+#endif
 }
 
 TEST_F(OwnFilesTest, ARewrittenFileKeepsItsModeAndOwner) {
+#ifndef _WIN32
     const std::filesystem::path file = board_ / "registry.reg";
     for (const mode_t mode : {0600u, 0640u, 0604u}) {
         WriteText(file, "REGEDIT4\n\n");
@@ -154,6 +168,7 @@ TEST_F(OwnFilesTest, ARewrittenFileKeepsItsModeAndOwner) {
     WriteFileAtomically(board_ / "fresh.txt", "x");
     ::umask(mask);
     EXPECT_EQ(StatusOf(board_ / "fresh.txt").st_mode & 07777, 0644u);
+#endif
 }
 
 }  // namespace

@@ -17,9 +17,13 @@ constexpr const char* kSettings = "Software\\Microsoft\\Shell\\FileExplorer\\Set
 class RegistryHiveTest : public ::testing::Test {
 protected:
     std::uint64_t Inode() const {
+#ifndef _WIN32
         struct stat status {};
         EXPECT_EQ(::stat(file_.c_str(), &status), 0);
         return status.st_ino;
+#else
+        return 0;
+#endif
     }
     TempDir dir_;
     std::filesystem::path file_ = dir_ / "registry.reg";
@@ -177,6 +181,7 @@ TEST_F(RegistryHiveTest, KeysAndNamesMatchWithoutRegardToCaseForEveryLetter) {
 }
 
 TEST_F(RegistryHiveTest, SaveReplacesTheFileRatherThanRewritingIt) {
+    SPLASH_SKIP_ON_WINDOWS("tells the file that was replaced by its inode number");
     WriteText(file_, "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n");
     const std::uint64_t before = Inode();
     RegistryHive hive = RegistryHive::Load(file_);
@@ -188,6 +193,7 @@ TEST_F(RegistryHiveTest, SaveReplacesTheFileRatherThanRewritingIt) {
 }
 
 TEST_F(RegistryHiveTest, SaveLeavesAFileThatHoldsTheTextAlready) {
+    SPLASH_SKIP_ON_WINDOWS("tells the file that was replaced by its inode number");
     WriteText(file_, "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"X\"=dword:00000003\n");
     const std::uint64_t before = Inode();
     RegistryHive hive = RegistryHive::Load(file_);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include "BoardTestSupport.h"
 #include "board/UsbDisk.h"
@@ -20,12 +20,16 @@ protected:
         WriteText(root_ / "Pictures" / "Deep" / "Logo.bmp", "logo");
         WriteText(root_ / "top.bmp", "top");
         WriteText(dir_ / "secret.bmp", "secret");
-        WriteText(root_ / "Bild-\xC3\x84.bmp", "umlaut");
+        WriteText(root_ / PathFromText("Bild-\xC3\x84.bmp"), "umlaut");
+#ifndef _WIN32
+        // Windows has no FIFOs, and its links need rights a test does not
+        // have: there the cases that name these find nothing there at all.
         std::filesystem::create_symlink("../secret.bmp", root_ / "out.bmp");
         std::filesystem::create_symlink("top.bmp", root_ / "in.bmp");
         std::filesystem::create_symlink("Pictures", root_ / "linkdir");
         std::filesystem::create_symlink(dir_.path(), root_ / "outdir");
         ::mkfifo((root_ / "pipe.bmp").c_str(), 0644);
+#endif
     }
 
     // The file's text, or the error that stopped it.
@@ -90,6 +94,7 @@ TEST_F(UsbDiskTest, PathsResolveOnlyToRegularFilesInsideTheDisk) {
 }
 
 TEST_F(UsbDiskTest, AnExactSpellingWinsOverOnesThatDifferInCase) {
+    SPLASH_SKIP_ON_WINDOWS("its file system does not regard case either: names that differ in case are one file");
     WriteText(root_ / "CASE.bmp", "upper");
     WriteText(root_ / "Case.bmp", "title");
     WriteText(root_ / "case.bmp", "lower");
@@ -103,11 +108,11 @@ TEST_F(UsbDiskTest, AnExactSpellingWinsOverOnesThatDifferInCase) {
 // Names matched without regard to case for A-Z only: '\usbdisk\ÉTÉ2.bmp'
 // did not open été2.bmp, though the disk's file system matches every letter.
 TEST_F(UsbDiskTest, EveryLetterIsMatchedWithoutRegardToCase) {
-    WriteText(root_ / "\xC3\xA9t\xC3\xA9" "2.bmp", "summer");                   // été2.bmp
-    std::filesystem::create_directory(root_ / "\xC3\x89" "cole");                 // École
-    WriteText(root_ / "\xC3\x89" "cole" / "\xCE\xA3\xCE\xB9\xCF\x83.bmp", "sigma");  // Σισ.bmp
+    WriteText(root_ / PathFromText("\xC3\xA9t\xC3\xA9" "2.bmp"), "summer");                   // été2.bmp
+    std::filesystem::create_directory(root_ / PathFromText("\xC3\x89" "cole"));                 // École
+    WriteText(root_ / PathFromText("\xC3\x89" "cole") / PathFromText("\xCE\xA3\xCE\xB9\xCF\x83.bmp"), "sigma");  // Σισ.bmp
     WriteText(root_ / "kelvin.bmp", "kelvin");
-    WriteText(root_ / "\xC4\xB1sik.bmp", "dotless");                               // ısik.bmp
+    WriteText(root_ / PathFromText("\xC4\xB1sik.bmp"), "dotless");                               // ısik.bmp
     const PathCase cases[] = {
         {u"\\usbdisk\\\u00C9T\u00C92.bmp", "summer"},
         {u"\\USBDISK\\\u00C9T\u00E92.BMP", "summer"},
@@ -149,8 +154,11 @@ TEST_F(UsbDiskTest, HostPathsInsideTheDiskGetTheDevicesName) {
     EXPECT_EQ(disk_.DevicePathFor(root_ / "Pictures" / "Deep" / "Logo.bmp"),
               u"\\USBDisk\\Pictures\\Deep\\Logo.bmp");
     EXPECT_EQ(disk_.DevicePathFor(root_ / "Pictures" / ".." / "top.bmp"), u"\\USBDisk\\top.bmp");
-    EXPECT_EQ(disk_.DevicePathFor(root_ / "Bild-\xC3\x84.bmp"), u"\\USBDisk\\Bild-\u00c4.bmp");
-    // Through a link to the disk's directory the file is the same one.
+    EXPECT_EQ(disk_.DevicePathFor(root_ / PathFromText("Bild-\xC3\x84.bmp")), u"\\USBDisk\\Bild-\u00c4.bmp");
+}
+
+TEST_F(UsbDiskTest, ThroughALinkToTheDiskAFileIsTheSameOne) {
+    SPLASH_SKIP_ON_WINDOWS("makes a symbolic link");
     std::filesystem::create_symlink(root_, dir_ / "mounted");
     EXPECT_EQ(disk_.DevicePathFor(dir_ / "mounted" / "top.bmp"), u"\\USBDisk\\top.bmp");
 }
@@ -159,7 +167,15 @@ TEST_F(UsbDiskTest, HostPathsOutsideTheDiskHaveNoDeviceName) {
     EXPECT_EQ(disk_.DevicePathFor(dir_ / "secret.bmp"), std::nullopt);
     EXPECT_EQ(disk_.DevicePathFor(root_), std::nullopt);
     EXPECT_EQ(disk_.DevicePathFor(root_ / ".." / "secret.bmp"), std::nullopt);
+}
+
+TEST_F(UsbDiskTest, AFileBehindALinkOutOfTheDiskHasNoDeviceName) {
+    SPLASH_SKIP_ON_WINDOWS("the link out of the disk is a symbolic link");
     EXPECT_EQ(disk_.DevicePathFor(root_ / "outdir" / "secret.bmp"), std::nullopt);
+}
+
+TEST_F(UsbDiskTest, AHostNameWithABackslashHasNoDeviceName) {
+    SPLASH_SKIP_ON_WINDOWS("a backslash separates the names of a path there");
     WriteText(root_ / "back\\slash.bmp", "x");
     EXPECT_EQ(disk_.DevicePathFor(root_ / "back\\slash.bmp"), std::nullopt);
 }

@@ -6,17 +6,13 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "HostTestSupport.h"
+
 namespace splash::tool::testing {
 
 namespace {
 
-std::filesystem::path MakeTemporaryDirectory() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/splash-board-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
+std::filesystem::path MakeTemporaryDirectory() { return splash::testing::MakeFreshDirectory("splash-board-test"); }
 
 }  // namespace
 

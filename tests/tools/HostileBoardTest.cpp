@@ -2,15 +2,15 @@
 // forced create, links standing for the board's own files, odd block lists.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <map>
+#include <optional>
 
 #include "FileSizeLimit.h"
 #include "HandBuiltBoard.h"
+#include "HostTestSupport.h"
 #include "ToolRunner.h"
+#include "board/BoardLock.h"
+#include "board/HostFile.h"
 
 namespace splash::tool {
 namespace {
@@ -38,8 +38,8 @@ std::map<std::string, Bytes> Snapshot(const std::filesystem::path& dir) {
 // Sets an environment variable for the tool started meanwhile.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
-    ~ScopedEnv() { ::unsetenv(name_); }
+    ScopedEnv(const char* name, const char* value) : name_(name) { splash::testing::SetEnvironment(name, value); }
+    ~ScopedEnv() { splash::testing::SetEnvironment(name_, std::nullopt); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
@@ -177,12 +177,10 @@ TEST_F(HostileBoardTest, AWrongWaitIsRefusedOnAnIdleBoardToo) {
 }
 
 TEST_F(HostileBoardTest, EveryLineOnStderrBeginsWithTheToolsName) {
-    const int lock = ::open((dir_ + "/.lock").c_str(), O_RDWR);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    std::optional<board::BoardLock> lock(std::in_place, board::PathFromText(dir_));
     const ScopedEnv wait("SPLASH_BOARD_WAIT", "1");
     const ToolResult busy = Run({"--board", dir_, "info"});
-    ::close(lock);
+    lock.reset();
     EXPECT_EQ(busy.exitCode, 2);
     EXPECT_EQ(busy.err, "splash-board: board " + dir_ + " is in use by another program; waiting up to 1 s for it\n"
                         "splash-board: board " + dir_ + " is busy: another program is using it\n");

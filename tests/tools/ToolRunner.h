@@ -13,8 +13,9 @@ struct ToolResult {
     std::string err;
 };
 
-// SPLASH_BOARD and XDG_DATA_HOME are removed and HOME is `home`, so that a
-// test never finds or makes the user's default board.
+// SPLASH_BOARD and XDG_DATA_HOME are removed and HOME (and on Windows
+// LOCALAPPDATA) is `home`, so that a test never finds or makes the user's
+// default board.
 ToolResult RunTool(const std::vector<std::string>& args, const std::filesystem::path& home);
 
 }  // namespace splash::tool::testing

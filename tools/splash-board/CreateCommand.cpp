@@ -10,6 +10,7 @@
 #include "CreateOptionNames.h"
 #include "board/BoardError.h"
 #include "board/BoardLocation.h"
+#include "board/HostFile.h"
 
 namespace splash::tool {
 
@@ -60,12 +61,12 @@ int RunCreate(const GlobalOptions& global, CreateOptions& options) {
 
     const std::filesystem::path dir = CreationDirectory(global, options.dir);
     if (board::IsBoard(dir) && !options.force) {
-        throw UsageError(dir.string() + " already holds a board; replacing it needs --force");
+        throw UsageError(board::PathText(dir) + " already holds a board; replacing it needs --force");
     }
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error)
-        throw board::BoardError("cannot create the directory " + dir.string() + ": " + error.message());
+        throw board::BoardError("cannot create the directory " + board::PathText(dir) + ": " + error.message());
 
     // A program still at work on the old board finishes before it is replaced.
     const board::BoardLock lock(dir, TellUser);
@@ -75,7 +76,7 @@ int RunCreate(const GlobalOptions& global, CreateOptions& options) {
         for (const std::uint32_t block : options.bad) flash.MarkBad(block);
     });
 
-    std::cout << "created a board in " << dir.string() << ": " << GeometryText(config.flash)
+    std::cout << "created a board in " << board::PathText(dir) << ": " << GeometryText(config.flash)
               << "; factory bad blocks: " << BlockListText(options.bad) << "\n";
     return kExitSuccess;
 }

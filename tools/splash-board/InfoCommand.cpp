@@ -6,6 +6,7 @@
 #include "BoardText.h"
 #include "SplashReader.h"
 #include "board/BoardLocation.h"
+#include "board/HostFile.h"
 
 namespace splash::tool {
 
@@ -68,7 +69,7 @@ int RunInfo(const GlobalOptions& global) {
     const OpenBoard board(LocateBoard(global), board::NandImage::Access::ReadOnly);
     const board::BoardConfig& config = board.config();
     const RawFlash& flash = board.flash();
-    Line("board", board.dir().string());
+    Line("board", board::PathText(board.dir()));
     Line("flash", GeometryText(config.flash));
     Line("NbBytePerBlock", NumberWithHex(flash.DataBlockBytes()));
     Line("reserved region", ReservedText(flash));
@@ -77,7 +78,7 @@ int RunInfo(const GlobalOptions& global) {
     Line("kernel route", config.kernel_route ? "served" : "not served");
     Line("nand device", config.nand_device);
     Line("stores", StoresText(config));
-    Line("usbdisk", board::UsbDiskDirectory(board.dir(), config).string());
+    Line("usbdisk", board::PathText(board::UsbDiskDirectory(board.dir(), config)));
     Line("erase_fail", BlockListText(config.faults.erase_fail));
     Line("write_fail", BlockListText(config.faults.write_fail));
     Line("status_fail", BlockListText(config.faults.status_fail));

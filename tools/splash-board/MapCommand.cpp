@@ -5,6 +5,7 @@
 #include "BlockMap.h"
 #include "BoardAccess.h"
 #include "SplashReader.h"
+#include "board/HostFile.h"
 
 namespace splash::tool {
 
@@ -33,7 +34,7 @@ int RunMap(const GlobalOptions& global) {
         splashLine = std::string("picture: none: ") + error.what() + "\n";
     }
 
-    std::cout << "reserved region of " << board.dir().string() << ": blocks 0 to " << count - 1 << " of "
+    std::cout << "reserved region of " << board::PathText(board.dir()) << ": blocks 0 to " << count - 1 << " of "
               << flash.DataBlockBytes() << " bytes, " << kMapBlocksPerRow << " a row\n"
               << DrawBlockGrid(ReservedBlockStates(flash), marks) << MapLegend()
               << "splash start: logical block " << flash.LogicalSplashStart() << " -> "

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/BoardError.h"
+#include "board/HostFile.h"
 
 namespace splash::tool {
 
@@ -16,7 +17,7 @@ constexpr std::uint32_t kStatusReserved = 8;
 
 [[noreturn]] void CannotRead(const board::NandImage& image, std::uint32_t block) {
     throw board::BoardError("cannot read block " + std::to_string(block) + " of " +
-                            image.path().string());
+                            board::PathText(image.path()));
 }
 
 }  // namespace
@@ -90,7 +91,7 @@ void RawFlash::MarkBad(std::uint32_t block) {
     reservedBad_.reset();
     if (!Exists(block) || !nand_.WriteSectors(static_cast<std::uint32_t>(firstSector), 1, {}, mark)) {
         throw board::BoardError("cannot mark block " + std::to_string(block) + " bad in " +
-                                nand_.image().path().string());
+                                board::PathText(nand_.image().path()));
     }
 }
 

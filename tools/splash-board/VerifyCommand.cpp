@@ -12,6 +12,7 @@
 #include "BoardAccess.h"
 #include "BoardText.h"
 #include "SplashReader.h"
+#include "board/HostFile.h"
 
 namespace splash::tool {
 
@@ -119,12 +120,13 @@ private:
 
 int RunVerify(const GlobalOptions& global, const std::string& name) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error)) {
+    const std::filesystem::path path = board::PathFromText(name);
+    if (!std::filesystem::is_regular_file(path, error)) {
         throw UsageError("cannot read " + name + ": " +
                          (error ? error.message() : std::string("not a regular file")));
     }
-    const std::uint64_t fileLength = std::filesystem::file_size(name, error);
-    std::ifstream file(name, std::ios::binary);
+    const std::uint64_t fileLength = std::filesystem::file_size(path, error);
+    std::ifstream file(path, std::ios::binary);
     if (error || !file) throw UsageError("cannot read " + name);
 
     const OpenBoard board(LocateBoard(global), board::NandImage::Access::ReadOnly);

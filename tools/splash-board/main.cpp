@@ -12,12 +12,17 @@
 #include "ExtractCommand.h"
 #include "InfoCommand.h"
 #include "MapCommand.h"
+#include "ProgramStart.h"
 #include "SampleCommand.h"
 #include "VerifyCommand.h"
 #include "app/Resources.h"
 
 int main(int argc, char** argv) {
     using namespace splash::tool;
+    std::vector<std::string> arguments = StartProgram(argc, argv);
+    std::vector<char*> utf8Argv;
+    for (std::string& argument : arguments) utf8Argv.push_back(argument.data());
+    utf8Argv.push_back(nullptr);
 
     CommandLine commandLine(
         "Create, inspect and read back a simulated board for splash-update. The board is the "
@@ -31,7 +36,7 @@ int main(int argc, char** argv) {
         AddMapCommand(commandLine, global),    AddExtractCommand(commandLine, global),
         AddVerifyCommand(commandLine, global), AddBadCommand(commandLine, global),
         AddSampleCommand(commandLine, global)};
-    if (const std::optional<int> ended = commandLine.Parse(argc, argv)) return *ended;
+    if (const std::optional<int> ended = commandLine.Parse(static_cast<int>(arguments.size()), utf8Argv.data())) return *ended;
 
     try {
         for (const Command& command : commands) {

@@ -1,0 +1,16 @@
+// What the start of the program differs in from host to host.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace splash::tool {
+
+// The program's arguments (its name first) as UTF-8, whatever the host's code
+// page: on Windows from the wide command line, since argv is in the ANSI code
+// page there. The console is made to write bytes as they are given (Windows'
+// text mode would turn every "\n" into "\r\n"), so that the program's output
+// is the same bytes on every host.
+std::vector<std::string> StartProgram(int argc, char** argv);
+
+}  // namespace splash::tool
