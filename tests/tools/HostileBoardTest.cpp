@@ -64,6 +64,7 @@ protected:
 // The old board.json was removed before the new image was written: a full
 // disk left no board, although the old image was still there.
 TEST_F(HostileBoardTest, AFailedForcedCreateLeavesTheOldBoardAsItWas) {
+    SPLASH_SKIP_ON_WINDOWS(splash::testing::kNoFileSizeLimit);
     const auto before = Snapshot(dir_);
     {
         const splash::testing::FileSizeLimit full(1 << 20);
@@ -97,6 +98,7 @@ TEST_F(HostileBoardTest, AForcedCreateReplacesTheBoardWholeWithItsFactoryMarks) 
 }
 
 TEST_F(HostileBoardTest, LinksStandingForTheBoardsOwnFilesAreRefused) {
+    SPLASH_SKIP_ON_WINDOWS("makes symbolic links");
     const std::filesystem::path outside = home_.scratch() / "outside";
     std::filesystem::create_directories(outside);
     for (const char* name : {".lock", "registry.reg", "board.json"}) {

@@ -8,6 +8,7 @@
 #include "BmpFile.h"
 #include "HandBuiltBoard.h"
 #include "ToolRunner.h"
+#include "board/HostFile.h"
 
 namespace splash::tool {
 namespace {
@@ -323,7 +324,8 @@ TEST_F(CreateTest, WritesTheRoutesStoresAndFaultsIntoBoardJson) {
     EXPECT_EQ(lines[6], "kernel route:    not served");
     EXPECT_EQ(lines[7], "nand device:     DSK3:");
     EXPECT_EQ(lines[8], "stores:          NANDFS=DSK3:, USB=DSK4:");
-    EXPECT_EQ(lines[9], "usbdisk:         " + dir_ + "/disk");
+    // The board's directory joined to the relative name, as the host joins them.
+    EXPECT_EQ(lines[9], "usbdisk:         " + board::PathText(board::PathFromText(dir_) / "disk"));
     EXPECT_EQ(lines[10], "erase_fail:      2, 3");
     EXPECT_EQ(lines[11], "write_fail:      4");
     EXPECT_EQ(lines[12], "status_fail:     5");
