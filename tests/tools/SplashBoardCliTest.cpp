@@ -278,6 +278,28 @@ protected:
     std::string dir_ = (home_.scratch() / "new-board").string();
 };
 
+// Names that are not ASCII reach the file system as themselves and come back
+// in UTF-8, whatever the host's code page (Σ is in no Western one): the
+// argument, the directory made, the name in the tool's own lines.
+TEST_F(CreateTest, ABoardInANonAsciiDirectoryIsNamedInUtf8) {
+    const std::string dir = board::PathText(home_.scratch() / board::PathFromText("Tafel-\xC3\x84\xCE\xA3"));
+    const ToolResult run = Run({"create", dir, "--blocks", "8"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "created a board in " + dir +
+                           ": 8 blocks of 64 sectors of 2048 + 64 spare bytes, flash type 2; factory bad blocks: none\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(board::PathFromText(dir) / "nand.img"));
+    const ToolResult info = Run({"--board", dir, "info"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(Lines(info.out).at(0), "board:           " + dir);
+
+    const std::string picture = board::PathText(home_.scratch() / board::PathFromText("Bild-\xC3\xA9.bmp"));
+    ASSERT_EQ(Run({"sample", picture, "--size", "4x2"}).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(board::PathFromText(picture)));
+    const ToolResult verify = Run({"--board", dir, "verify", picture});
+    EXPECT_EQ(verify.exitCode, 1);
+    EXPECT_EQ(verify.out.rfind(picture + " differs from the splash", 0), 0u) << verify.out;
+}
+
 TEST_F(CreateTest, RefusesToReplaceABoardWithoutForce) {
     ASSERT_EQ(Run({"create", dir_, "--blocks", "8"}).exitCode, 0);
     const Bytes config = ReadWholeFile(dir_ + "/board.json");
