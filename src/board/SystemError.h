@@ -1,4 +1,4 @@
-// Turning a failed system call into a BoardError with the reason the OS gives.
+// Turning a failed call to the host into a BoardError with the reason the host gives.
 #pragma once
 
 #include <string>
@@ -6,15 +6,11 @@
 
 namespace splash::board {
 
-// "WHAT: REASON" with REASON from errno (strerror), for messages such as
-// "cannot open /x/nand.img: Permission denied".
-std::string WithErrno(const std::string& what, int error);
-
-// Throws BoardError(WithErrno(what, error)).
-[[noreturn]] void ThrowSystemError(const std::string& what, int error);
-
-// "WHAT: REASON" with the reason the host-file seam reports.
+// "WHAT: REASON" with the reason the host-file seam reports, for messages
+// such as "cannot open /x/nand.img: Permission denied".
 std::string WithReason(const std::string& what, const std::error_code& error);
+
+// Throws BoardError(WithReason(what, error)).
 [[noreturn]] void ThrowSystemError(const std::string& what, const std::error_code& error);
 
 }  // namespace splash::board

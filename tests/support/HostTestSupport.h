@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -26,7 +28,9 @@ namespace splash::testing {
 
 // A new, empty directory "PREFIX-XXXXXX" under the system's temporary directory.
 inline std::filesystem::path MakeFreshDirectory(const std::string& prefix) {
-    static std::mt19937_64 random{std::random_device{}()};
+    // Seeded apart in each process, so that tests run at once seldom meet.
+    static std::mt19937_64 random{std::random_device{}() ^
+                                  static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
     const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path dir = base / (prefix + "-" + std::to_string(random() % 1000000000));
