@@ -147,7 +147,7 @@ private:
 
 // One open directory, whose entries are reached by name without following a
 // link. POSIX keeps the directory itself open (openat), so that a name is
-// looked up where the directory is, even if it moves; Windows keeps its path.
+// looked up where the directory is, even if it moves; Windows goes by its path.
 class HostDirectory {
 public:
     // The directory at `path`, which may be reached through links.
@@ -161,6 +161,8 @@ public:
     ~HostDirectory();
 
     bool is_open() const;
+    // Where it was opened: the path given, then the names below it.
+    const std::filesystem::path& path() const { return path_; }
 
     // The names of its entries ("." and ".." left out), in no set order.
     // On Windows a name that UTF-8 cannot carry is left out as well.
@@ -173,7 +175,7 @@ public:
 
 private:
     std::intptr_t native_ = -1;       // POSIX: the directory's descriptor
-    std::filesystem::path path_;      // Windows: where it is
+    std::filesystem::path path_;      // where it is (Windows reaches its entries by it)
 };
 
 }  // namespace splash::board

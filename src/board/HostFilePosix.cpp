@@ -295,7 +295,7 @@ HostDirectory HostDirectory::OpenDirectory(const std::string& name, std::error_c
         return dir;
     }
     dir.native_ = fd;
-    dir.path_ = path_ / name;
+    dir.path_ = path_ / PathFromText(name);
     return dir;
 }
 

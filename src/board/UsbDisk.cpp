@@ -74,7 +74,7 @@ bool UsbDisk::Names(std::u16string_view devicePath) {
 }
 
 UsbDiskFile UsbDisk::Open(std::u16string_view devicePath) const {
-    const auto failed = [](DWORD error) { return UsbDiskFile{HostFile(), error}; };
+    const auto failed = [](DWORD error) { return UsbDiskFile{HostFile(), error, {}}; };
     if (!Names(devicePath)) return failed(ERROR_PATH_NOT_FOUND);
     const std::vector<std::u16string_view> parts = SplitComponents(devicePath.substr(kPrefix.size()));
 
@@ -101,7 +101,7 @@ UsbDiskFile UsbDisk::Open(std::u16string_view devicePath) const {
         // The open does not wait, so that a FIFO placed on the disk cannot hang it.
         HostFile file = dir.OpenFile(*name, error);
         if (!file.is_open() || !file.IsRegular(error)) return failed(ERROR_FILE_NOT_FOUND);
-        return {std::move(file), NO_ERROR};
+        return {std::move(file), NO_ERROR, dir.path() / PathFromText(*name)};
     }
     return failed(ERROR_FILE_NOT_FOUND);  // not reached: there is always a last component
 }

@@ -15,6 +15,10 @@ namespace splash::board {
 struct UsbDiskFile {
     HostFile file;
     DWORD error = NO_ERROR;  // ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when !file.is_open()
+    // Where the opened file is on the host (the disk's directory and the
+    // names as stored), for a platform that opens it with the host's own
+    // calls after the disk's rules; empty when nothing opened.
+    std::filesystem::path hostPath;
 
     bool opened() const { return file.is_open(); }
 };

@@ -35,13 +35,19 @@ protected:
     // The file's text, or the error that stopped it.
     std::string Opened(std::u16string_view path) const {
         UsbDiskFile file = disk_.Open(path);
-        if (!file.opened()) return "error " + std::to_string(file.error);
+        if (!file.opened()) {
+            EXPECT_TRUE(file.hostPath.empty());
+            return "error " + std::to_string(file.error);
+        }
+        const std::string byName = ReadText(file.hostPath);
         std::error_code error;
         const std::uint8_t byte = 0;
         EXPECT_FALSE(file.file.WriteAt(std::span(&byte, 1), 0, error)) << "the disk's files open read-only";
         std::uint8_t buffer[64];
         const std::size_t got = file.file.Read(buffer, error);
-        return std::string(reinterpret_cast<const char*>(buffer), got);
+        const std::string text(reinterpret_cast<const char*>(buffer), got);
+        EXPECT_EQ(byName, text) << "the host path names the file opened";
+        return text;
     }
 
     TempDir dir_;
@@ -134,6 +140,18 @@ TEST_F(UsbDiskTest, EveryLetterIsMatchedWithoutRegardToCase) {
         EXPECT_EQ(Opened(c.path), c.result) << std::string(c.path.begin(), c.path.end());
     }
     EXPECT_TRUE(UsbDisk::Names(u"\\usbdis\u212A\\x"));
+}
+
+// A platform that opens the file with the host's own calls goes by this name.
+TEST_F(UsbDiskTest, AnOpenedFileNamesItsHostPathAsStored) {
+    const std::pair<std::u16string, std::filesystem::path> cases[] = {
+        {u"\\USBDISK\\PICTURES\\SPLASH.BMP", root_ / "Pictures" / "Splash.BMP"},
+        {u"\\usbdisk\\pictures\\deep\\LOGO.BMP", root_ / "Pictures" / "Deep" / "Logo.bmp"},
+        {u"\\usbdisk\\BILD-\u00e4.bmp", root_ / PathFromText("Bild-\xC3\x84.bmp")},
+    };
+    for (const auto& [device, host] : cases) {
+        EXPECT_EQ(disk_.Open(device).hostPath, host) << PathText(host);
+    }
 }
 
 TEST_F(UsbDiskTest, AMissingDiskDirectoryOpensNothing) {
