@@ -1,7 +1,5 @@
 #include "board/BoardPlatform.h"
 
-
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>

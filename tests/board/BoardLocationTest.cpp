@@ -194,53 +194,67 @@ std::map<std::string, std::vector<std::uint8_t>> Snapshot(const std::filesystem:
 
 // A forced create once removed the old board.json before the new image was
 // written: a full disk then left no board at all, although its image was there.
-TEST_F(BoardLocationTest, AFailedForcedCreateLeavesTheOldBoardExactlyAsItWas) {
-    SPLASH_SKIP_ON_WINDOWS(splash::testing::kNoFileSizeLimit);
-    const std::filesystem::path board = dir_ / "b";
-    BoardConfig old;
-    old.flash = SmallGeometry();
-    old.kernel_route = false;
-    CreateBoard(board, old, false);
-    WriteBytes(board / "nand.img", RawOffset(2, 0), {0x00, 0x11, 0x22});
-    WriteText(board / "registry.reg", "REGEDIT4\n");
-    WriteText(board / "usbdisk" / "logo.bmp", "BM");
-    const auto before = Snapshot(board);
-
-    BoardConfig large;  // 16 blocks of 64 x 2112 bytes: 2 MiB, past the limit below
-    large.flash.blocks = 16;
-    BoardConfig elsewhere = old;
-    elsewhere.usbdisk = "board.json/disk";  // under a file: no directory can be made
-    const auto failed = [&](const char* what, const BoardConfig& config, const ImagePreparer& prepare) {
-        EXPECT_THROW(CreateBoard(board, config, true, prepare), BoardError) << what;
-        EXPECT_EQ(Snapshot(board), before) << what;
-    };
-    {
-        const splash::testing::FileSizeLimit full(1 << 20);
-        failed("disk full", large, {});
+class FailedCreateTest : public BoardLocationTest {
+protected:
+    void SetUp() override {
+        old_.flash = SmallGeometry();
+        old_.kernel_route = false;
+        CreateBoard(board_, old_, false);
+        WriteBytes(board_ / "nand.img", RawOffset(2, 0), {0x00, 0x11, 0x22});
+        WriteText(board_ / "registry.reg", "REGEDIT4\n");
+        WriteText(board_ / "usbdisk" / "logo.bmp", "BM");
+        before_ = Snapshot(board_);
+        large_.flash.blocks = 16;  // 16 blocks of 64 x 2112 bytes: 2 MiB, past the limit below
     }
-    failed("a usbdisk that cannot be made", elsewhere, {});
-    failed("a failure while the new image is prepared", old, [&](const std::filesystem::path& image) {
-        // Built beside the old board, which is still whole meanwhile.
-        EXPECT_EQ(image, board / "nand.img.tmp");
-        EXPECT_EQ(Snapshot(board).erase("nand.img.tmp"), 1u);
-        EXPECT_EQ(LoadBoardConfig(board / "board.json"), old);
-        throw BoardError("injected");
-    });
 
-    try {
-        const splash::testing::FileSizeLimit full(1 << 20);
-        CreateBoard(board, large, true);
-    } catch (const BoardError& error) {
-        EXPECT_EQ(std::string(error.what()), "cannot create " + (board / "nand.img.tmp").string() + ": File too large");
+    void Failed(const char* what, const BoardConfig& config, const ImagePreparer& prepare = {}) {
+        EXPECT_THROW(CreateBoard(board_, config, true, prepare), BoardError) << what;
+        EXPECT_EQ(Snapshot(board_), before_) << what;
     }
 
     // Then, with room, the new board replaces the old one whole.
-    CreateBoard(board, large, true);
-    EXPECT_EQ(LoadBoardConfig(board / "board.json"), large);
-    EXPECT_EQ(std::filesystem::file_size(board / "nand.img"), large.flash.ImageBytes());
-    EXPECT_EQ(ReadText(board / "registry.reg"), "REGEDIT4\n");
-    EXPECT_FALSE(std::filesystem::exists(board / "nand.img.tmp"));
-    EXPECT_FALSE(std::filesystem::exists(board / "board.json.tmp"));
+    void ReplacedWhole() {
+        CreateBoard(board_, large_, true);
+        EXPECT_EQ(LoadBoardConfig(board_ / "board.json"), large_);
+        EXPECT_EQ(std::filesystem::file_size(board_ / "nand.img"), large_.flash.ImageBytes());
+        EXPECT_EQ(ReadText(board_ / "registry.reg"), "REGEDIT4\n");
+        EXPECT_FALSE(std::filesystem::exists(board_ / "nand.img.tmp"));
+        EXPECT_FALSE(std::filesystem::exists(board_ / "board.json.tmp"));
+    }
+
+    const std::filesystem::path board_ = dir_ / "b";
+    BoardConfig old_;
+    BoardConfig large_;
+    std::map<std::string, std::vector<std::uint8_t>> before_;
+};
+
+TEST_F(FailedCreateTest, AFailedForcedCreateLeavesTheOldBoardExactlyAsItWas) {
+    BoardConfig elsewhere = old_;
+    elsewhere.usbdisk = "board.json/disk";  // under a file: no directory can be made
+    Failed("a usbdisk that cannot be made", elsewhere);
+    Failed("a failure while the new image is prepared", old_, [&](const std::filesystem::path& image) {
+        // Built beside the old board, which is still whole meanwhile.
+        EXPECT_EQ(image, board_ / "nand.img.tmp");
+        EXPECT_EQ(Snapshot(board_).erase("nand.img.tmp"), 1u);
+        EXPECT_EQ(LoadBoardConfig(board_ / "board.json"), old_);
+        throw BoardError("injected");
+    });
+    ReplacedWhole();
+}
+
+TEST_F(FailedCreateTest, AFullDiskLeavesTheOldBoardExactlyAsItWas) {
+    SPLASH_SKIP_ON_WINDOWS(splash::testing::kNoFileSizeLimit);
+    {
+        const splash::testing::FileSizeLimit full(1 << 20);
+        Failed("disk full", large_);
+    }
+    try {
+        const splash::testing::FileSizeLimit full(1 << 20);
+        CreateBoard(board_, large_, true);
+    } catch (const BoardError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot create " + (board_ / "nand.img.tmp").string() + ": File too large");
+    }
+    ReplacedWhole();
 }
 
 TEST_F(BoardLocationTest, ALinkStandingForBoardJsonIsNotReplacedByCreate) {

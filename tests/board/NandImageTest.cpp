@@ -106,14 +106,17 @@ TEST_F(NandImageTest, FailedReadsAndWritesAreReportedWithTheirReason) {
         const splash::testing::FileSizeLimit limit(RawOffset(3, 0));
         EXPECT_FALSE(image.WriteBlock(3, raw));
     }
+    EXPECT_EQ(reports, (std::vector<std::string>{"cannot write " + file_.string() + ": File too large"}));
+}
 
-    // A file cut short under the program.
+TEST_F(NandImageTest, AnImageCutShortUnderTheProgramIsReportedAsEndingEarly) {
+    NandImage image = NandImage::Open(file_, SmallGeometry());
+    std::vector<std::string> reports;
+    image.ReportIoErrorsTo([&reports](const std::string& line) { reports.push_back(line); });
     std::filesystem::resize_file(file_, RawOffset(2, 0));
-    std::vector<std::uint8_t> back(raw.size());
+    std::vector<std::uint8_t> back(RawOffset(1, 0));
     EXPECT_FALSE(image.ReadBlock(4, back));
-
-    EXPECT_EQ(reports, (std::vector<std::string>{"cannot write " + file_.string() + ": File too large",
-                                                 "cannot read " + file_.string() + ": the file ends early"}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"cannot read " + PathText(file_) + ": the file ends early"}));
 }
 
 TEST_F(NandImageTest, OutOfRangeBlocksAndWrongBufferSizesAreRefused) {

@@ -74,7 +74,10 @@ TEST_F(HostileBoardTest, AFailedForcedCreateLeavesTheOldBoardAsItWas) {
         EXPECT_EQ(run.err, "splash-board: cannot create " + dir_ + "/nand.img.tmp: File too large\n");
     }
     EXPECT_EQ(Snapshot(dir_), before);
+}
 
+TEST_F(HostileBoardTest, AForcedCreateWhoseUsbDiskCannotBeMadeLeavesTheOldBoardAsItWas) {
+    const auto before = Snapshot(dir_);
     const std::filesystem::path file = home_.scratch() / "a-file";
     WriteWholeFile(file, {1});
     const ToolResult disk = Run({"create", dir_, "--force", "--usbdisk", (file / "disk").string()});
