@@ -90,6 +90,14 @@ TEST_F(UsbDiskTest, PathsResolveOnlyToRegularFilesInsideTheDisk) {
         {u"\\usbdisk\\pipe.bmp", kNoFile},
         {std::u16string(u"\\usbdisk\\top.bmp\0x", 17), kNoFile},
         {u"\\usbdisk\\\xD800top.bmp", kNoFile},          // an unpaired surrogate names nothing
+        // What a Windows file system would take for another name of a file:
+        // only a name as the disk lists it opens, on every host.
+        {u"\\usbdisk\\PICTUR~1\\splash.bmp", kNoPath},  // a short name
+        {u"\\usbdisk\\top.bmp.", kNoFile},                // trailing dots and spaces
+        {u"\\usbdisk\\top.bmp ", kNoFile},
+        {u"\\usbdisk\\top.bmp:stream", kNoFile},          // a stream of the file
+        {u"\\usbdisk\\CON", kNoFile},                     // a device
+        {u"\\usbdisk\\usbdisks\\top.bmp", kNoPath},
         {u"\\usbdisks\\top.bmp", kNoPath},
         {u"\\other\\top.bmp", kNoPath},
         {u"usbdisk\\top.bmp", kNoPath},
