@@ -14,4 +14,29 @@ std::filesystem::path PathFromText(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
+bool HostFile::ReadAt(std::span<std::uint8_t> buffer, std::uint64_t offset, std::error_code& error) const {
+    while (!buffer.empty()) {
+        const std::optional<std::size_t> got = ReadSomeAt(buffer, offset, error);
+        if (!got) return false;
+        if (*got == 0) return false;  // the file was cut short under us
+        buffer = buffer.subspan(*got);
+        offset += *got;
+    }
+    return true;
+}
+
+bool HostFile::WriteAt(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::error_code& error) {
+    while (!bytes.empty()) {
+        const std::optional<std::size_t> put = WriteSomeAt(bytes, offset, error);
+        if (!put) return false;
+        if (*put == 0) {
+            error = std::make_error_code(std::errc::no_space_on_device);
+            return false;
+        }
+        bytes = bytes.subspan(*put);
+        offset += *put;
+    }
+    return true;
+}
+
 }  // namespace splash::board

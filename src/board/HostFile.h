@@ -140,6 +140,14 @@ private:
     explicit HostFile(std::intptr_t native) : native_(native) {}
     friend class HostDirectory;
 
+    // One read or write of the host's at `offset`: the bytes it moved, 0 at
+    // the end of the file (for a write: the disk took nothing), or nothing
+    // with `error` set. ReadAt and WriteAt go on until all are moved.
+    std::optional<std::size_t> ReadSomeAt(std::span<std::uint8_t> buffer, std::uint64_t offset,
+                                          std::error_code& error) const;
+    std::optional<std::size_t> WriteSomeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset,
+                                           std::error_code& error);
+
     std::intptr_t native_ = -1;  // a descriptor on POSIX, a HANDLE on Windows
     bool writeThrough_ = false;  // Windows: each write is flushed
     bool locked_ = false;        // Windows: the lock is this handle's

@@ -143,37 +143,26 @@ std::optional<std::uint64_t> HostFile::Size(std::error_code& error) const {
     return static_cast<std::uint64_t>(status.st_size);
 }
 
-bool HostFile::ReadAt(std::span<std::uint8_t> buffer, std::uint64_t offset, std::error_code& error) const {
-    std::uint8_t* into = buffer.data();
-    std::size_t bytes = buffer.size();
-    while (bytes > 0) {
-        const ssize_t got = ::pread(Descriptor(native_), into, bytes, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return Failed(error);
-        if (got == 0) return false;  // the file was cut short under us
-        into += got;
-        bytes -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
+std::optional<std::size_t> HostFile::ReadSomeAt(std::span<std::uint8_t> buffer, std::uint64_t offset,
+                                                std::error_code& error) const {
+    while (true) {
+        const ssize_t got = ::pread(Descriptor(native_), buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) break;
     }
-    return true;
+    Failed(error);
+    return std::nullopt;
 }
 
-bool HostFile::WriteAt(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::error_code& error) {
-    const std::uint8_t* from = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t put = ::pwrite(Descriptor(native_), from, left, static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return Failed(error);
-        if (put == 0) {
-            error = std::make_error_code(std::errc::no_space_on_device);
-            return false;
-        }
-        from += put;
-        left -= static_cast<std::size_t>(put);
-        offset += static_cast<std::uint64_t>(put);
+std::optional<std::size_t> HostFile::WriteSomeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset,
+                                                 std::error_code& error) {
+    while (true) {
+        const ssize_t put = ::pwrite(Descriptor(native_), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (put >= 0) return static_cast<std::size_t>(put);
+        if (errno != EINTR) break;
     }
-    return true;
+    Failed(error);
+    return std::nullopt;
 }
 
 std::size_t HostFile::Read(std::span<std::uint8_t> buffer, std::error_code& error) {

@@ -229,43 +229,31 @@ std::optional<std::uint64_t> HostFile::Size(std::error_code& error) const {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-bool HostFile::ReadAt(std::span<std::uint8_t> buffer, std::uint64_t offset, std::error_code& error) const {
-    std::uint8_t* into = buffer.data();
-    std::size_t bytes = buffer.size();
-    while (bytes > 0) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes, 1u << 30));
-        OVERLAPPED where = At(offset);
-        DWORD got = 0;
-        if (!::ReadFile(Handle(native_), into, chunk, &got, &where)) {
-            const DWORD code = ::GetLastError();
-            if (code == ERROR_HANDLE_EOF) return false;
-            return Failed(error, code);
-        }
-        if (got == 0) return false;  // the file was cut short under us
-        into += got;
-        bytes -= got;
-        offset += got;
-    }
-    return true;
+std::optional<std::size_t> HostFile::ReadSomeAt(std::span<std::uint8_t> buffer, std::uint64_t offset,
+                                                std::error_code& error) const {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
+    OVERLAPPED where = At(offset);
+    DWORD got = 0;
+    if (::ReadFile(Handle(native_), buffer.data(), chunk, &got, &where)) return got;
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_HANDLE_EOF) return 0;
+    Failed(error, code);
+    return std::nullopt;
 }
 
-bool HostFile::WriteAt(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::error_code& error) {
-    const std::uint8_t* from = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
-        OVERLAPPED where = At(offset);
-        DWORD put = 0;
-        if (!::WriteFile(Handle(native_), from, chunk, &put, &where)) return Failed(error);
-        if (put == 0) return Failed(error, ERROR_DISK_FULL);
-        from += put;
-        left -= put;
-        offset += put;
-    }
+std::optional<std::size_t> HostFile::WriteSomeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset,
+                                                 std::error_code& error) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    OVERLAPPED where = At(offset);
+    DWORD put = 0;
     // Written through is not always on the disk yet (Wine passes the flag
     // by): each write is flushed, as O_DSYNC does on POSIX.
-    if (writeThrough_ && !bytes.empty() && !::FlushFileBuffers(Handle(native_))) return Failed(error);
-    return true;
+    if (!::WriteFile(Handle(native_), bytes.data(), chunk, &put, &where) ||
+        (writeThrough_ && !::FlushFileBuffers(Handle(native_)))) {
+        Failed(error);
+        return std::nullopt;
+    }
+    return put;
 }
 
 std::size_t HostFile::Read(std::span<std::uint8_t> buffer, std::error_code& error) {

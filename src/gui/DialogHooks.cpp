@@ -1,24 +1,11 @@
 #include "gui/DialogHooks.h"
 
 #include <exception>
-#include <iterator>
-#include <utf8.h>
 
 #include "app/WindowTypes.h"
+#include "board/WideText.h"
 
 namespace splash::gui {
-
-namespace {
-
-std::u16string Utf16(std::string_view utf8) {
-    std::string valid;
-    utf8::replace_invalid(utf8.begin(), utf8.end(), std::back_inserter(valid));
-    std::u16string wide;
-    utf8::utf8to16(valid.begin(), valid.end(), std::back_inserter(wide));
-    return wide;
-}
-
-}  // namespace
 
 DialogHooks DialogHooks::From(const DialogRequest& request) {
     DialogHooks hooks;
@@ -36,7 +23,7 @@ std::shared_ptr<void> DialogHooks::HoldForWork(EditControl* log, bool& refused) 
         return holdForWork();
     } catch (const std::exception& error) {
         refused = true;
-        if (log != nullptr) AppendToLog(*log, u"[splash-update] " + Utf16(error.what()) + u"\r\n");
+        if (log != nullptr) AppendToLog(*log, u"[splash-update] " + board::Utf8ToUtf16(error.what()) + u"\r\n");
         return nullptr;
     }
 }

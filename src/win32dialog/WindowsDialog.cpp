@@ -3,7 +3,7 @@
 
 #include "app/DialogTemplate.h"
 #include "app/SplashUpdateApp.h"
-#include "win32dialog/WideText.h"
+#include "board/WideText.h"
 #include "win32dialog/Win32Calls.h"
 #include "win32dialog/WindowsDialogWindow.h"
 
@@ -22,7 +22,7 @@ int Run(const gui::DialogRequest& request) {
 // The box waits until it is closed; where there is no display Windows
 // answers at once, and the program ends with its exit code all the same.
 void ShowStartupError(int, char**, const char* reason, int) {
-    win32::ShowErrorBox(SplashUpdateDialogTemplate().caption, Utf16(reason != nullptr ? reason : ""));
+    win32::ShowErrorBox(SplashUpdateDialogTemplate().caption, board::Utf8ToUtf16(reason != nullptr ? reason : ""));
 }
 
 constexpr gui::DialogLibrary kLibrary{Run, ShowStartupError};
