@@ -57,34 +57,13 @@ else
 fi
 app=$!
 
-# The first window with this name, once it shows.
-find_window() {
-  local window=
-  for _ in $(seq 200); do
-    window=$(xdotool search --name "$1" 2>/dev/null | head -1) && [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "no window named $1 appeared" >&2; exit 1; }
-  echo "$window"
-}
+. scripts/x-window.sh
 
-# The window with its frame, cut out of the screen.
-grab() {
-  local info left right top bottom
-  info=$(xwininfo -id "$1")
-  field() { sed -n "s/^ *$1: *//p" <<<"$info"; }
-  read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  xwd -root -silent | xwdtopnm 2>/dev/null |
-    pnmcut -left $(($(field "Absolute upper-left X") - left)) -top $(($(field "Absolute upper-left Y") - top)) \
-      -width $(($(field Width) + left + right)) -height $(($(field Height) + top + bottom)) |
-    pnmtopng >"$2"
-}
-
-window=$(find_window "开机图片修改程序")
+window=$(find_window "开机图片修改程序" 200)
 xdotool windowmove "$window" 40 40 windowactivate --sync "$window" 2>/dev/null
 sleep 0.5
 xdotool key space                 # the focus starts on Browse
-chooser=$(find_window "^(Open|打开)$")
+chooser=$(find_window "^(Open|打开)$" 200)
 xdotool windowactivate --sync "$chooser" 2>/dev/null
 sleep 0.5
 if [ "$what" = chooser ]; then

@@ -49,28 +49,7 @@ SPLASH_BOARD=$board "$bin/splash-update" 2>/dev/null &
 app=$!
 pids+=("$app")
 
-# The first window with this name, once it shows.
-find_window() {
-  local window=
-  for _ in $(seq 100); do
-    window=$(xdotool search --name "$1" 2>/dev/null | head -1) && [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "no window named $1 appeared" >&2; exit 1; }
-  echo "$window"
-}
-
-# The window with its frame, cut out of the screen.
-grab() {
-  local info left right top bottom
-  info=$(xwininfo -id "$1")
-  field() { sed -n "s/^ *$1: *//p" <<<"$info"; }
-  read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  xwd -root -silent | xwdtopnm 2>/dev/null |
-    pnmcut -left $(($(field "Absolute upper-left X") - left)) -top $(($(field "Absolute upper-left Y") - top)) \
-      -width $(($(field Width) + left + right)) -height $(($(field Height) + top + bottom)) |
-    pnmtopng >"$2"
-}
+. scripts/x-window.sh
 
 if [ "$what" = error ]; then
   window=$(find_window "开机图片修改程序")

@@ -30,9 +30,10 @@ protected:
     std::unique_ptr<BoardPlatform> Open() { return BoardPlatform::Open(board_); }
     void Rewrite(const BoardConfig& config) { SaveBoardConfig(board_ / "board.json", config); }
 
-    std::string OpenError() {
+    // Why the board at `dir` (this test's own when none) does not open, or "opened".
+    std::string OpenError(const std::filesystem::path& dir = {}) {
         try {
-            Open();
+            BoardPlatform::Open(dir.empty() ? board_ : dir);
         } catch (const BoardError& error) {
             return error.what();
         }
@@ -90,19 +91,11 @@ TEST_F(BoardPlatformTest, TwoBoardsSharingAnImageWaitForEachOther) {
     std::filesystem::remove(hard / "nand.img");
     std::filesystem::create_hard_link(board_ / "nand.img", hard / "nand.img");
     const std::string image = std::filesystem::canonical(board_ / "nand.img").string();
-    const auto openError = [](const std::filesystem::path& dir) -> std::string {
-        try {
-            BoardPlatform::Open(dir);
-        } catch (const BoardError& error) {
-            return error.what();
-        }
-        return "opened";
-    };
     {
         const auto platform = Open();
-        EXPECT_EQ(openError(linked),
+        EXPECT_EQ(OpenError(linked),
                   "board " + linked.string() + " is busy: another program is using its flash image " + image);
-        EXPECT_EQ(openError(hard), "board " + hard.string() + " is busy: another program is using its flash image " +
+        EXPECT_EQ(OpenError(hard), "board " + hard.string() + " is busy: another program is using its flash image " +
                                        std::filesystem::canonical(hard / "nand.img").string());
     }
     {
@@ -110,7 +103,7 @@ TEST_F(BoardPlatformTest, TwoBoardsSharingAnImageWaitForEachOther) {
         EXPECT_EQ(OpenError(), "board " + board_.string() + " is busy: another program is using its flash image " + image);
     }
     EXPECT_EQ(OpenError(), "opened");
-    EXPECT_EQ(openError(linked), "opened");
+    EXPECT_EQ(OpenError(linked), "opened");
 }
 
 // The same through a hard link alone, which Windows has too.
@@ -119,21 +112,13 @@ TEST_F(BoardPlatformTest, TwoBoardsSharingAnImageThroughAHardLinkWaitForEachOthe
     CreateBoard(hard, config_, false);
     std::filesystem::remove(hard / "nand.img");
     std::filesystem::create_hard_link(board_ / "nand.img", hard / "nand.img");
-    const auto openError = [](const std::filesystem::path& dir) -> std::string {
-        try {
-            BoardPlatform::Open(dir);
-        } catch (const BoardError& error) {
-            return error.what();
-        }
-        return "opened";
-    };
     {
         const auto platform = BoardPlatform::Open(hard);
         EXPECT_EQ(OpenError(), "board " + PathText(board_) + " is busy: another program is using its flash image " +
                                    PathText(std::filesystem::canonical(board_ / "nand.img")));
     }
     EXPECT_EQ(OpenError(), "opened");
-    EXPECT_EQ(openError(hard), "opened");
+    EXPECT_EQ(OpenError(hard), "opened");
 }
 
 TEST_F(BoardPlatformTest, AWaitForASharedImageIsToldOnceNamingTheImage) {
