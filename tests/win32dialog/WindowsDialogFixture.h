@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogUpdateCase.h"
 #include "FakePlatform.h"
 #include "app/Resources.h"
 #include "app/SplashUpdateDialog.h"
@@ -27,14 +28,9 @@ inline constexpr unsigned kBmClick = 0x00F5;
 inline constexpr std::uintptr_t kVkReturn = 0x0D;
 inline constexpr std::uintptr_t kVkEscape = 0x1B;
 
-inline constexpr char16_t kUsageNote[] =
-    u"注意：\r\n"
-    u"1.必须选择USBDisk目录下的图片文件。\r\n"
-    u"2.必须选择8bit的bmp图片。\r\n"
-    u"3.系统分辨率将调整为开机图片分辨率，请选择适合屏幕显示的分辨率的图片。\r\n";
-
-inline constexpr char16_t kBadParameter[] =
-    u"The input parameter should be like <\\usbdisk\\xxx.bmp>\n";
+using splash::testing::kBadParameter;
+using splash::testing::kUsageNote;
+using splash::testing::kWrittenMessages;
 
 inline constexpr char kUsbDiskDirectory[] = "Z:\\host\\board\\usbdisk";
 

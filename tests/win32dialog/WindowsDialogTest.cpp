@@ -11,36 +11,13 @@ namespace {
 
 constexpr std::uint32_t kWsExClientEdge = 0x00000200;
 
-// A picture of 300 bytes: one block's worth, padded on flash.
-std::vector<std::uint8_t> Picture() {
-    std::vector<std::uint8_t> bytes(300);
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
-    return bytes;
-}
 
-constexpr char16_t kWrittenMessages[] =
-    u"FMD_GetInfo: Get NandFlash Info successfully\r\n"
-    u"Nand_Init: NbBytePerSector = 2048\n"
-    u"Nand_Init: NbSectorPerBlock = 64\n"
-    u"Nand_Init: NbBytePerBlock = 0x20000\n"
-    u"Nand_Init: NbBlock = 2048\n"
-    u"Nand_Init: 1024 reserved blocks with 0 bad blocks.\r\n"
-    u"start to update splash...\n"
-    u"Nand_UpdateSplash: size of \\usbdisk\\logo.bmp = 300 bytes\n"
-    u"update->#\n"
-    u"Update is done, reset the system please.\n";
 
 class WindowsDialogTest : public WindowsDialogFixture {
 protected:
-    void SetUp() override { board.PutFile(u"\\usbdisk\\logo.bmp", Picture()); }
+    void SetUp() override { board.PutFile(u"\\usbdisk\\logo.bmp", splash::testing::DialogPicture()); }
 
-    // The splash area starts at logical block 16; block 16 is good, so it is written there.
-    void ExpectPictureOnFlash() {
-        std::vector<std::uint8_t> expected(2048, 0xFF);
-        const std::vector<std::uint8_t> picture = Picture();
-        std::copy(picture.begin(), picture.end(), expected.begin());
-        EXPECT_EQ(board.flash.SectorData(16 * 64), expected);
-    }
+    void ExpectPictureOnFlash() { splash::testing::ExpectDialogPictureOnFlash(board); }
 };
 
 TEST_F(WindowsDialogTest, ControlsAreTheTemplatesWithTheirIdsClassesStylesAndPlaces) {
