@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "board/HostFile.h"
@@ -23,6 +24,23 @@ bool Failed(std::error_code& error) {
 }
 
 int Descriptor(std::intptr_t native) { return static_cast<int>(native); }
+
+// A call that a signal may break off before it has done anything, made again
+// until it has done something or failed for another reason.
+template <class Call>
+auto UntilNotInterrupted(Call call) {
+    while (true) {
+        const auto result = call();
+        if (!(result < 0 && errno == EINTR)) return result;
+    }
+}
+
+// The bytes a read or write moved, or nothing with `error` set.
+std::optional<std::size_t> Moved(ssize_t result, std::error_code& error) {
+    if (result >= 0) return static_cast<std::size_t>(result);
+    Failed(error);
+    return std::nullopt;
+}
 
 EntryKind KindOf(mode_t mode) {
     if (S_ISREG(mode)) return EntryKind::Regular;
@@ -145,35 +163,24 @@ std::optional<std::uint64_t> HostFile::Size(std::error_code& error) const {
 
 std::optional<std::size_t> HostFile::ReadSomeAt(std::span<std::uint8_t> buffer, std::uint64_t offset,
                                                 std::error_code& error) const {
-    while (true) {
-        const ssize_t got = ::pread(Descriptor(native_), buffer.data(), buffer.size(), static_cast<off_t>(offset));
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) break;
-    }
-    Failed(error);
-    return std::nullopt;
+    return Moved(UntilNotInterrupted([&] {
+                     return ::pread(Descriptor(native_), buffer.data(), buffer.size(), static_cast<off_t>(offset));
+                 }),
+                 error);
 }
 
 std::optional<std::size_t> HostFile::WriteSomeAt(std::span<const std::uint8_t> bytes, std::uint64_t offset,
                                                  std::error_code& error) {
-    while (true) {
-        const ssize_t put = ::pwrite(Descriptor(native_), bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (put >= 0) return static_cast<std::size_t>(put);
-        if (errno != EINTR) break;
-    }
-    Failed(error);
-    return std::nullopt;
+    return Moved(UntilNotInterrupted([&] {
+                     return ::pwrite(Descriptor(native_), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+                 }),
+                 error);
 }
 
 std::size_t HostFile::Read(std::span<std::uint8_t> buffer, std::error_code& error) {
-    while (true) {
-        const ssize_t got = ::read(Descriptor(native_), buffer.data(), buffer.size());
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) {
-            Failed(error);
-            return 0;
-        }
-    }
+    return Moved(UntilNotInterrupted([&] { return ::read(Descriptor(native_), buffer.data(), buffer.size()); }),
+                 error)
+        .value_or(0);
 }
 
 bool HostFile::Reserve(std::uint64_t bytes, std::error_code& error) {
@@ -207,14 +214,12 @@ HostFile HostFile::Duplicate(std::error_code& error) const {
 }
 
 HostFile::LockResult HostFile::TryLock(std::error_code& error) {
-    while (true) {
-        if (::flock(Descriptor(native_), LOCK_EX | LOCK_NB) == 0) return LockResult::Taken;
-        if (errno == EWOULDBLOCK) return LockResult::Busy;
-        if (errno != EINTR) {
-            Failed(error);
-            return LockResult::Failed;
-        }
+    if (UntilNotInterrupted([&] { return ::flock(Descriptor(native_), LOCK_EX | LOCK_NB); }) == 0) {
+        return LockResult::Taken;
     }
+    if (errno == EWOULDBLOCK) return LockResult::Busy;
+    Failed(error);
+    return LockResult::Failed;
 }
 
 void HostFile::Unlock() noexcept {
