@@ -1,0 +1,67 @@
+// The process's calls behind Win32Process.h; <windows.h> and the standard
+// library only.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "win32/Win32Process.h"
+
+namespace splash::win32 {
+
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+std::u16string FromWide(const wchar_t* text) {
+    std::u16string out;
+    for (; *text != L'\0'; ++text) out.push_back(static_cast<char16_t>(*text));
+    return out;
+}
+
+std::atomic<bool> interruptsHeld{false};
+std::atomic<bool> interruptCame{false};
+
+// Runs on a thread of its own that the console starts for the event.
+BOOL WINAPI HoldInterrupt(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;  // closing: not ours to hold
+    interruptCame = true;
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<std::u16string> CommandLineArguments() {
+    int count = 0;
+    LPWSTR* words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::u16string> arguments;
+    if (words == nullptr) return arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(FromWide(words[i]));
+    ::LocalFree(words);
+    return arguments;
+}
+
+void MakeConsoleBinary() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+void HoldConsoleInterrupts() {
+    if (interruptsHeld.exchange(true)) return;
+    ::SetConsoleCtrlHandler(HoldInterrupt, TRUE);
+}
+
+void DeliverHeldConsoleInterrupts() {
+    if (!interruptsHeld.exchange(false)) return;
+    ::SetConsoleCtrlHandler(HoldInterrupt, FALSE);
+    if (interruptCame) {
+        std::fflush(nullptr);
+        ::ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+    }
+}
+
+}  // namespace splash::win32
