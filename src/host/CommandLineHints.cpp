@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "board/HostFile.h"
 #include "board/UsbDisk.h"
 #include "board/WideText.h"
 #include "host/PictureHeader.h"
@@ -108,7 +109,7 @@ std::optional<std::string> WhyThePathIsRefused(std::string_view path, bool prefi
                    Run(name);
         }
         return Arrived(path) + ", a path on this computer; the picture must be on the board's USB disk, " +
-               disk.directory().string() + ": copy it there and run " +
+               board::PathText(disk.directory()) + ": copy it there and run " +
                Run(std::string(kUsbDiskPrefix) + PictureName(path));
     }
     if (path.find('/') != std::string_view::npos) {
@@ -120,7 +121,7 @@ std::optional<std::string> WhyThePathIsRefused(std::string_view path, bool prefi
     }
     if (!prefixRule) return std::nullopt;
     return Arrived(path) + "; it must begin with \\usbdisk\\, the board's USB disk (" +
-           disk.directory().string() + "), e.g. " + Run(std::string(kUsbDiskPrefix) + PictureName(path));
+           board::PathText(disk.directory()) + "), e.g. " + Run(std::string(kUsbDiskPrefix) + PictureName(path));
 }
 
 // A word that begins with '-' is part of the path. The first word is no path

@@ -5,11 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "board/BoardError.h"
-#include "board/BoardPlatform.h"
-#include "board/WideText.h"
-#include "host/CommandLineHints.h"
-#include "host/TerminationSignals.h"
+#include "host/ProgramHelp.h"
 
 namespace splash::host {
 
@@ -19,8 +15,7 @@ std::string WhyTheDialogCannotOpen() {
     return "splash-update: the dialog needs a display (DISPLAY or WAYLAND_DISPLAY);\n"
            "splash-update: give the picture's path to run headless: splash-update '\\usbdisk\\logo.bmp'\n";
 #else
-    return "splash-update: this build has no dialog, only the headless mode;\n"
-           "splash-update: give the picture's path: splash-update '\\usbdisk\\logo.bmp'\n";
+    return NoDialogInThisBuild();
 #endif
 }
 
@@ -44,31 +39,6 @@ const gui::DialogLibrary& LoadDialog() {
 #else
     throw std::runtime_error("this build has no dialog");
 #endif
-}
-
-int RunDialog(const gui::DialogLibrary& dialog, board::BoardPlatform& board, int argc, char** argv,
-              const std::function<void(const std::string&)>& notice) {
-    const board::UsbDisk& disk = board.usbDisk();
-    const std::string usbDiskDir = disk.directory().string();
-    // A file outside the USB disk keeps its host path, which the path rules then refuse.
-    const gui::DevicePathTranslator toDevicePath = [&disk](const std::string& hostPath) {
-        return disk.DevicePathFor(hostPath).value_or(board::Utf8ToUtf16(hostPath));
-    };
-    const gui::AfterUpdateNote noteAfterUpdate = [&disk](std::u16string_view path, std::u16string_view messages) {
-        return DialogNoteAfterUpdate(path, messages, disk);
-    };
-    board.HoldOnlyWhileWorking();
-    const gui::WorkHold holdForWork = [&board, &notice] {
-        try {
-            return board.Hold();
-        } catch (const board::BoardError& error) {
-            notice(error.what());
-            throw;
-        }
-    };
-    // A signal held since an update's first erase ends the program once that update has said how it ended.
-    return dialog.run({&board, argc, argv, usbDiskDir.c_str(), &toDevicePath, DeliverHeldSignals, &noteAfterUpdate,
-                       &holdForWork});
 }
 
 void ShowStartupErrorInstead(int argc, char** argv, const std::string& reason, int exitCodeWithoutDisplay) {

@@ -3,14 +3,9 @@
 // maps none of it and works where the library is not installed at all.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "gui/DialogEntry.h"
-
-namespace splash::board {
-class BoardPlatform;
-}
 
 namespace splash::host {
 
@@ -24,13 +19,6 @@ std::string WhyTheDialogCannotOpen();
 // missing or is not one of this build. The library stays loaded until the
 // program ends.
 const gui::DialogLibrary& LoadDialog();
-
-// Runs the loaded dialog on the board until it is closed; answers the
-// program's exit code. The dialog holds the board only while it works
-// (starting, updating, the file chooser open), so that splash-board can look
-// at it while the dialog idles; a hold refused is told to `notice` too.
-int RunDialog(const gui::DialogLibrary& dialog, board::BoardPlatform& board, int argc, char** argv,
-              const std::function<void(const std::string&)>& notice);
 
 // Where the dialog would have appeared, a message box with the error that
 // ended the program before it: started from a menu, nobody reads stderr.

@@ -1,15 +1,11 @@
 #include "host/PictureNotOpened.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <system_error>
 #include <utility>
 
+#include "board/HostFile.h"
 #include "board/WideText.h"
 #include "host/EditDistance.h"
 #include "host/SystemLowerCase.h"
@@ -43,7 +39,7 @@ std::optional<std::string> FindEntry(const fs::path& dir, const std::string& wan
     std::error_code error;
     std::optional<std::string> found;
     for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = board::PathText(it->path().filename());
         if (name == wanted) return name;
         if (LowerAsTheSystemDoes(name) == LowerAsTheSystemDoes(wanted) && (!found || name < *found)) found = name;
     }
@@ -59,7 +55,7 @@ std::string WhyNotOpened(std::u16string_view devicePath, const fs::path& diskDir
     if (LowerAsTheSystemDoes(path.substr(0, kPrefixUnits)) != kDevicePrefix) return "it does not begin with \\usbdisk\\";
     std::error_code error;
     if (!fs::is_directory(diskDirectory, error)) {
-        return "the USB disk's directory " + diskDirectory.string() + " is not there";
+        return "the USB disk's directory " + board::PathText(diskDirectory) + " is not there";
     }
 
     const std::vector<std::string> parts = Components(std::string_view(path).substr(kPrefixUnits));
@@ -72,8 +68,8 @@ std::string WhyNotOpened(std::u16string_view devicePath, const fs::path& diskDir
         if (wanted.find('/') != std::string::npos) return "a name with \"/\" in it does not open on the board";
         const std::optional<std::string> name = FindEntry(at, wanted);
         if (!name) {
-            if (last) return "no such file on the USB disk (" + diskDirectory.string() + ")";
-            return "there is no folder " + Quoted(wanted) + " in " + at.string();
+            if (last) return "no such file on the USB disk (" + board::PathText(diskDirectory) + ")";
+            return "there is no folder " + Quoted(wanted) + " in " + board::PathText(at);
         }
         at /= *name;
         const fs::file_status status = fs::symlink_status(at, error);
@@ -84,12 +80,14 @@ std::string WhyNotOpened(std::u16string_view devicePath, const fs::path& diskDir
         }
         if (fs::is_directory(status)) return Quoted(*name) + " is a folder, not a file";
         if (!fs::is_regular_file(status)) return Quoted(*name) + " is not a regular file";
-        const int fd = ::open(at.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return at.string() + " cannot be read: " + std::strerror(errno);
-        ::close(fd);
-        return at.string() + " opens now; it may have changed while the update ran";
+        board::HostFile::Options reading;
+        reading.followLinks = false;
+        reading.openWithoutWaiting = true;
+        const board::HostFile file = board::HostFile::Open(at, reading, error);
+        if (!file.is_open()) return board::PathText(at) + " cannot be read: " + error.message();
+        return board::PathText(at) + " opens now; it may have changed while the update ran";
     }
-    return "no such file on the USB disk (" + diskDirectory.string() + ")";
+    return "no such file on the USB disk (" + board::PathText(diskDirectory) + ")";
 }
 
 std::vector<std::string> FilesOnDisk(const fs::path& diskDirectory) {
@@ -103,7 +101,7 @@ std::vector<std::string> FilesOnDisk(const fs::path& diskDirectory) {
         if (error) break;
         if (fs::is_directory(status) && it.depth() + 1 >= kDeepestFolder) it.disable_recursion_pending();
         if (!fs::is_regular_file(status)) continue;
-        std::string name = it->path().lexically_relative(diskDirectory).string();
+        std::string name = board::PathText(it->path().lexically_relative(diskDirectory));
         std::replace(name.begin(), name.end(), '/', '\\');
         files.push_back(kDevicePrefix + name);
     }

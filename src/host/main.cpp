@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
-#include "app/Resources.h"
 #include "app/SplashUpdateApp.h"
 #include "app/WindowlessDialogWindow.h"
 #include "board/BoardError.h"
@@ -16,51 +16,27 @@
 #include "host/CommandLineHints.h"
 #include "host/ConsoleCopy.h"
 #include "host/DialogLoader.h"
+#include "host/DialogRun.h"
+#include "host/ProgramHelp.h"
 #include "host/TerminationSignals.h"
 
 namespace {
 
-// Exit codes: 0 written, 1 the update failed, 2 the platform could not start.
-constexpr int kExitNoPlatform = 2;
+std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 
 std::u16string JoinedCommandLine(int argc, char** argv) {
-    std::string joined;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) joined += ' ';
-        joined += argv[i];
-    }
-    return splash::board::Utf8ToUtf16(joined);
+    return splash::board::Utf8ToUtf16(splash::host::JoinedArguments(Arguments(argc, argv)));
 }
 
 void Notice(const std::string& line) { std::cerr << "splash-update: " << line << '\n'; }
 
-
-// No picture path begins with a dash (every one begins with "\usbdisk\"), so
-// these two words can never be mistaken for one.
-bool AnswerHelpOrVersion(int argc, char** argv) {
-    if (argc != 2) return false;
-    const std::string word = argv[1];
-    if (word == "--help" || word == "-h") {
-        std::cout << "usage: splash-update [PATH]\n"
-                     "Writes the 8-bit BMP at PATH, a path on the board's USB disk such as\n"
-                     "'\\usbdisk\\logo.bmp', as the boot splash picture of the board.\n"
-                     "Without PATH the update dialog opens (it needs a display).\n"
-                     "The board is the directory SPLASH_BOARD names, else\n"
-                     "${XDG_DATA_HOME:-$HOME/.local/share}/splash-update/board, created on first use.\n"
-                     "Exit status: 0 written, 1 the update failed, 2 the board or the display\n"
-                     "could not be used.\n";
-        return true;
-    }
-    if (word == "--version") {
-        std::cout << "splash-update " << splash::PROGRAM_VERSION << '\n';
-        return true;
-    }
-    return false;
-}
-
+constexpr const char* kDefaultBoard = "${XDG_DATA_HOME:-$HOME/.local/share}/splash-update/board";
 
 int RunProgram(int argc, char** argv) {
-    if (AnswerHelpOrVersion(argc, argv)) return 0;
+    if (const auto answer = splash::host::HelpOrVersion(Arguments(argc, argv), kDefaultBoard)) {
+        std::cout << *answer;
+        return 0;
+    }
     const std::u16string commandLine = JoinedCommandLine(argc, argv);
     const bool headless = !commandLine.empty();
 
@@ -69,7 +45,7 @@ int RunProgram(int argc, char** argv) {
         const std::string why = splash::host::WhyTheDialogCannotOpen();
         if (!why.empty()) {
             std::cerr << why;
-            return kExitNoPlatform;
+            return splash::host::kExitNoPlatform;
         }
         dialog = &splash::host::LoadDialog();
     }
@@ -82,12 +58,13 @@ int RunProgram(int argc, char** argv) {
     platform->CallBeforeFlashChanges(splash::host::HoldTerminationSignals);
     platform->SetConsole(console.file());
 
-    if (dialog != nullptr) return splash::host::RunDialog(*dialog, *platform, argc, argv, Notice);
+    if (dialog != nullptr) return splash::host::RunDialog(*dialog, *platform, *platform, argc, argv,
+                                                         splash::host::DeliverHeldSignals, Notice);
     splash::WindowlessDialogWindow window;
     splash::SplashUpdateApp app(*platform, window);
     app.InitInstance();
     platform->FlushConsole();
-    if (const auto hint = splash::host::HeadlessHint({argv + 1, argv + argc}, console.text(),
+    if (const auto hint = splash::host::HeadlessHint(Arguments(argc, argv), console.text(),
                                                      platform->usbDisk())) {
         std::cerr << *hint << '\n';
     }
@@ -101,9 +78,9 @@ int RunProgram(int argc, char** argv) {
 int StartFailed(int argc, char** argv, const std::string& reason) {
     std::cerr << "splash-update: " << reason << '\n';
     if (JoinedCommandLine(argc, argv).empty()) {
-        splash::host::ShowStartupErrorInstead(argc, argv, reason, kExitNoPlatform);
+        splash::host::ShowStartupErrorInstead(argc, argv, reason, splash::host::kExitNoPlatform);
     }
-    return kExitNoPlatform;
+    return splash::host::kExitNoPlatform;
 }
 
 }  // namespace

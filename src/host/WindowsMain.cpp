@@ -1,0 +1,120 @@
+// splash-update.exe: the program on desktop Windows, on the simulated board.
+//
+// As on Linux, the arguments joined by single spaces are the command line:
+// with one the update runs headless, without one the dialog opens. What
+// differs is the process around it: the arguments come from the wide command
+// line, the console is binary, Ctrl+C is held back where Linux holds its
+// signals, the dialog is linked in rather than loaded, and the platform sends
+// the calls that Windows has to the real API (win32/Win32Platform.h).
+// (This file includes no Windows header: win32/Win32Process.h speaks standard types.)
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/SplashUpdateApp.h"
+#include "app/WindowlessDialogWindow.h"
+#include "board/BoardError.h"
+#include "board/BoardLocation.h"
+#include "board/BoardPlatform.h"
+#include "board/WideText.h"
+#include "host/CommandLineHints.h"
+#include "host/DialogRun.h"
+#include "host/ProgramHelp.h"
+#include "win32/HostApi.h"
+#include "win32/Win32Platform.h"
+#include "win32/Win32Process.h"
+#ifdef SPLASH_WINDOWS_DIALOG
+#include "win32dialog/WindowsDialog.h"
+#endif
+
+namespace {
+
+using splash::host::kExitNoPlatform;
+
+constexpr const char* kDefaultBoard = "%LOCALAPPDATA%\\splash-update\\board";
+
+void Notice(const std::string& line) { std::cerr << "splash-update: " << line << '\n'; }
+
+// The arguments in UTF-8, and the argument vector the dialog takes, built from them.
+struct Arguments {
+    std::vector<std::string> words;
+    std::vector<std::string> argvText;
+    std::vector<char*> argv;
+
+    explicit Arguments(const std::vector<std::u16string>& wide) {
+        for (const std::u16string& word : wide) words.push_back(splash::board::Utf16ToUtf8(word));
+        argvText.push_back("splash-update");
+        argvText.insert(argvText.end(), words.begin(), words.end());
+        for (std::string& text : argvText) argv.push_back(text.data());
+        argv.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(argvText.size()); }
+};
+
+const splash::gui::DialogLibrary* TheDialog() {
+#ifdef SPLASH_WINDOWS_DIALOG
+    return &splash::win32dialog::WindowsDialog();
+#else
+    return nullptr;
+#endif
+}
+
+int RunProgram(Arguments& args) {
+    if (const auto answer = splash::host::HelpOrVersion(args.words, kDefaultBoard)) {
+        std::cout << *answer;
+        return 0;
+    }
+    const std::u16string commandLine = splash::board::Utf8ToUtf16(splash::host::JoinedArguments(args.words));
+    const bool headless = !commandLine.empty();
+    const splash::gui::DialogLibrary* dialog = TheDialog();
+    if (!headless && dialog == nullptr) {
+        std::cerr << splash::host::NoDialogInThisBuild();
+        return kExitNoPlatform;
+    }
+
+    const std::filesystem::path boardDir = splash::board::FindBoard(Notice);
+    auto board = splash::board::BoardPlatform::Open(boardDir, Notice);
+    board->SetCommandLine(commandLine);
+    board->CallBeforeFlashChanges(splash::win32::HoldConsoleInterrupts);
+    splash::win32::Win32Platform platform(*board, splash::win32::RealHostApi());
+
+    if (!headless) {
+        return splash::host::RunDialog(*dialog, platform, *board, args.argc(), args.argv.data(),
+                                       splash::win32::DeliverHeldConsoleInterrupts, Notice);
+    }
+    splash::WindowlessDialogWindow window;
+    splash::SplashUpdateApp app(platform, window);
+    app.InitInstance();
+    board->FlushConsole();
+    if (const auto hint = splash::host::HeadlessHint(args.words, platform.ConsoleText(), board->usbDisk())) {
+        std::cerr << *hint << '\n';
+    }
+    // The run has printed its last line; a Ctrl+C held since the first erase ends the program now.
+    splash::win32::DeliverHeldConsoleInterrupts();
+    return app.ExitCode();
+}
+
+// Before the dialog appears, the reason goes to stderr, and where the dialog
+// would have shown, into a message box: started from a menu, nobody reads stderr.
+int StartFailed(Arguments& args, const std::string& reason) {
+    std::cerr << "splash-update: " << reason << '\n';
+    const splash::gui::DialogLibrary* dialog = TheDialog();
+    if (args.words.empty() && dialog != nullptr) {
+        dialog->showStartupError(args.argc(), args.argv.data(), reason.c_str(), kExitNoPlatform);
+    }
+    return kExitNoPlatform;
+}
+
+}  // namespace
+
+int main() {
+    splash::win32::MakeConsoleBinary();
+    Arguments args(splash::win32::CommandLineArguments());
+    try {
+        return RunProgram(args);
+    } catch (const splash::board::BoardError& error) {
+        return StartFailed(args, error.what());
+    } catch (const std::exception& error) {
+        return StartFailed(args, error.what());
+    }
+}
