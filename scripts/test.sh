@@ -24,6 +24,11 @@ build/mingw/wine.sh --start-server
 trap 'build/mingw/wine.sh --stop-server || true' EXIT
 cmake --build --preset mingw -j "$jobs"
 ctest --preset mingw -j "$jobs"
+# The end-to-end tests of the normal build once more, driving splash-update.exe under
+# Wine (the same server): what it prints, exits with and leaves on the flash, against
+# the same expectations, and its flash byte for byte the Linux program's.
+SPLASH_TEST_WINDOWS_PROGRAM="$PWD/build/mingw/bin/splash-update.exe" SPLASH_TEST_WINE="$PWD/build/mingw/wine.sh" \
+  ctest --preset default -L e2e -j "$jobs"
 build/mingw/wine.sh --stop-server
 trap - EXIT
 

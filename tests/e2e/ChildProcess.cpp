@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include "ProgramUnderTest.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -10,7 +12,7 @@ extern char** environ;
 namespace splash::testing {
 
 std::vector<std::string> ProgramArgv(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{program};
+    std::vector<std::string> argv = ProgramStart(program);
     // A cross-built program runs through the emulator that CMake names.
 #ifdef SPLASH_TEST_EMULATOR
     if (std::strlen(SPLASH_TEST_EMULATOR) > 0) argv.insert(argv.begin(), SPLASH_TEST_EMULATOR);

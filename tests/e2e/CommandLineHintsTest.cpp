@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "ProgramRunner.h"
+#include "ProgramUnderTest.h"
 #include "TestBoard.h"
 
 namespace splash::testing {
@@ -40,7 +41,8 @@ struct Hint {
     std::vector<std::string> args;
     std::string out;  // the system's messages, exactly
     // The line on stderr; "@DISK@" stands for the board's USB disk directory,
-    // "@BOARD@" for the board directory.
+    // "@BOARD@" for the board directory, as given on the command line;
+    // "@SHOWN_DISK@" for the disk's directory as the program names it.
     std::string err;
 };
 
@@ -48,7 +50,8 @@ void PrintTo(const Hint& hint, std::ostream* out) { *out << hint.name; }
 
 std::string Filled(std::string text, const TestBoard& board) {
     for (const auto& [mark, value] :
-         {std::pair<std::string, std::string>{"@DISK@", board.usbdisk().string()},
+         {std::pair<std::string, std::string>{"@SHOWN_DISK@", ProgramPath(board.usbdisk())},
+          std::pair<std::string, std::string>{"@DISK@", board.usbdisk().string()},
           std::pair<std::string, std::string>{"@BOARD@", board.dir().string()}}) {
         for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), value);
     }
@@ -73,7 +76,12 @@ TEST_P(HintTest, FollowsTheSystemsMessagesOnStderr) {
     board.PutFile("Pics/Sunset.bmp", MakePicture(3000));
     fs::create_directories(board.usbdisk() / "old.bmp");
     std::ofstream(board.dir() / "outside.bmp") << "BM outside";
-    fs::create_symlink(board.dir() / "outside.bmp", board.usbdisk() / "link.bmp");
+    if (GetParam().name == "ALink") {
+        SKIP_FOR_WINDOWS_PROGRAM("Wine shows a Unix symbolic link as the file it points to, so the hint, "
+                                 "which looks at the disk as the program sees it, cannot call it a link");
+    }
+    // Under Wine a link looks like the file it points to, and the closest names would list it.
+    if (!UpdateIsWindowsProgram()) fs::create_symlink(board.dir() / "outside.bmp", board.usbdisk() / "link.bmp");
     const std::uint64_t before = board.ImageDigest();
 
     const ProgramResult run = RunProgram(SplashUpdateProgram(), Filled(GetParam().args, board),
@@ -110,11 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
              "'\\USBDisk\\Pics\\Sunset.bmp'\n"},
         Hint{"HostPathOffTheDisk", {"@BOARD@/outside.bmp"}, kNoPrefix,
              "splash-update: the path arrived as <@BOARD@/outside.bmp>, a path on this computer; the "
-             "picture must be on the board's USB disk, @DISK@: copy it there and run splash-update "
+             "picture must be on the board's USB disk, @SHOWN_DISK@: copy it there and run splash-update "
              "'\\usbdisk\\outside.bmp'\n"},
         Hint{"AnotherFolderFirst", {"\\flash\\usbdisk\\logo.bmp"}, kNoPrefix,
              "splash-update: the path arrived as <\\flash\\usbdisk\\logo.bmp>; it must begin with "
-             "\\usbdisk\\, the board's USB disk (@DISK@), e.g. splash-update '\\usbdisk\\logo.bmp'\n"},
+             "\\usbdisk\\, the board's USB disk (@SHOWN_DISK@), e.g. splash-update '\\usbdisk\\logo.bmp'\n"},
         // A word beginning with '-' that is no option.
         Hint{"MistypedOption", {"--helpp"}, kTooShort, "splash-update: '--helpp' is no option" + kOptions},
         Hint{"OptionWithAValue", {"--path=\\usbdisk\\logo.bmp"}, kNoPrefix,
@@ -126,11 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
              "splash-update: '--verbose' is no option" + kOptions},
         // A picture that does not open: why, and the closest names on the disk.
         Hint{"NoSuchFile", {"\\usbdisk\\lgo.bmp"}, OpenFailed("\\usbdisk\\lgo.bmp"),
-             "splash-update: \\usbdisk\\lgo.bmp did not open: no such file on the USB disk (@DISK@); "
+             "splash-update: \\usbdisk\\lgo.bmp did not open: no such file on the USB disk (@SHOWN_DISK@); "
              "the closest names there: \\usbdisk\\logo.bmp, \\usbdisk\\logo2.bmp, \\usbdisk\\zebra.bmp\n"},
         Hint{"NoSuchFolder", {"\\usbdisk\\Pix\\Sunset.bmp"}, OpenFailed("\\usbdisk\\pix\\sunset.bmp"),
              "splash-update: \\usbdisk\\Pix\\Sunset.bmp did not open: there is no folder \"Pix\" in "
-             "@DISK@; the closest names there: \\usbdisk\\Pics\\Sunset.bmp, \\usbdisk\\logo.bmp, "
+             "@SHOWN_DISK@; the closest names there: \\usbdisk\\Pics\\Sunset.bmp, \\usbdisk\\logo.bmp, "
              "\\usbdisk\\logo2.bmp\n"},
         Hint{"AFolder", {"\\usbdisk\\OLD.bmp"}, OpenFailed("\\usbdisk\\old.bmp"),
              "splash-update: \\usbdisk\\OLD.bmp did not open: \"old.bmp\" is a folder, not a file; the "
@@ -155,7 +163,7 @@ TEST(CommandLineHints, AMissingPictureOnAnEmptyDiskSaysSo) {
         RunProgram(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"}, {{"SPLASH_BOARD", board.boardEnv()}});
     EXPECT_EQ(run.out, OpenFailed("\\usbdisk\\logo.bmp"));
     EXPECT_EQ(run.err, "splash-update: \\usbdisk\\logo.bmp did not open: no such file on the USB disk (" +
-                           board.usbdisk().string() + "); the USB disk holds no files\n");
+                           ProgramPath(board.usbdisk()) + "); the USB disk holds no files\n");
     EXPECT_EQ(run.exitCode, 1);
 }
 

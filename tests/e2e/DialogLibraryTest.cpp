@@ -16,6 +16,7 @@
 
 #include "ChildProcess.h"
 #include "ProgramRunner.h"
+#include "ProgramUnderTest.h"
 #include "TestBoard.h"
 
 namespace splash::testing {
@@ -54,6 +55,7 @@ std::string LoaderLog(const std::string& program, const std::vector<std::string>
 }
 
 TEST(DialogLibrary, AHeadlessUpdateLoadsNoQtLibrary) {
+    SKIP_FOR_WINDOWS_PROGRAM("LD_DEBUG is the Linux loader's; the Windows program links its dialog in");
     BoardWithPicture setup;
     const fs::path logDir = setup.board.dir() / "loader-log";
     fs::create_directory(logDir);
@@ -82,6 +84,7 @@ fs::path CopyProgramAlone(const fs::path& dir) {
 }
 
 TEST(DialogLibrary, TheHeadlessModeWorksWithoutTheLibraryInstalled) {
+    SKIP_FOR_WINDOWS_PROGRAM("the Windows program links its dialog in: there is no dialog library to load");
     BoardWithPicture setup;
     const fs::path program = CopyProgramAlone(setup.board.dir() / "alone");
 
@@ -108,6 +111,7 @@ TEST(DialogLibrary, TheHeadlessModeWorksWithoutTheLibraryInstalled) {
 #ifdef SPLASH_DIALOG_LIBRARY_FILE
 
 TEST(DialogLibrary, WithoutTheLibraryTheDialogIsRefusedBeforeTheBoardIsOpened) {
+    SKIP_FOR_WINDOWS_PROGRAM("the Windows program links its dialog in: there is no dialog library to load");
     BoardWithPicture setup;
     const std::uint64_t before = setup.board.ImageDigest();
     const fs::path program = CopyProgramAlone(setup.board.dir() / "alone");
@@ -134,6 +138,7 @@ TEST(DialogLibrary, WithoutTheLibraryTheDialogIsRefusedBeforeTheBoardIsOpened) {
 std::string MappedFiles(pid_t pid) { return ReadText("/proc/" + std::to_string(pid) + "/maps"); }
 
 TEST(DialogLibrary, TheDialogLoadsItsLibraryFromBesideTheProgram) {
+    SKIP_FOR_WINDOWS_PROGRAM("the Windows program links its dialog in: there is no dialog library to load");
     BoardWithPicture setup;
     std::vector<std::string> argv = ProgramArgv(SplashUpdateProgram(), {});
     std::vector<std::string> envp = ChildEnvironment(

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "ProgramRunner.h"
+#include "ProgramUnderTest.h"
 #include "TestBoard.h"
 
 namespace splash::testing {
@@ -93,6 +94,22 @@ TEST(HeadlessUpdate, FindsAMixedCaseNameThroughTheLowerCasedPath) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.exitCode, 0);
+    ExpectPictureAt(board, picture, {16});
+}
+
+// The arguments are joined by single spaces, an empty one included, whatever
+// the host does to pass them on (Windows passes one command line, split again
+// by the program).
+TEST(HeadlessUpdate, JoinsTheArgumentsBySingleSpaces) {
+    TestBoard board;
+    const std::vector<std::uint8_t> picture = MakePicture(3000);
+    board.PutFile("my  logo.bmp", picture);
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\my", "", "logo.bmp"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("Nand_UpdateSplash: size of \\usbdisk\\my  logo.bmp = 3000 bytes\n"), std::string::npos)
+        << run.out;
     ExpectPictureAt(board, picture, {16});
 }
 
@@ -307,6 +324,8 @@ TEST(HeadlessUpdate, SaysSoWhenNoRouteReachesTheFlash) {
 }
 
 TEST(HeadlessUpdate, SetsShowExtAndKeepsEveryOtherRegistryValue) {
+    SKIP_FOR_WINDOWS_PROGRAM("the Windows program writes the shell setting into the Windows registry, not the "
+                             "board's registry.reg (WindowsProgram.WritesShowExtIntoTheWindowsRegistry)");
     TestBoard board;
     const std::string before =
         "REGEDIT4\r\n\r\n"
@@ -329,6 +348,8 @@ TEST(HeadlessUpdate, SetsShowExtAndKeepsEveryOtherRegistryValue) {
 }
 
 TEST(HeadlessUpdate, CreatesTheShellKeysOnAFreshBoard) {
+    SKIP_FOR_WINDOWS_PROGRAM("the Windows program writes the shell setting into the Windows registry, not the "
+                             "board's registry.reg (WindowsProgram.WritesShowExtIntoTheWindowsRegistry)");
     TestBoard board;
     ASSERT_EQ(Update(board, {" "}).exitCode, 1);
     const std::string after = ReadText(board.dir() / "registry.reg");
@@ -391,6 +412,11 @@ TEST(HeadlessUpdate, AnswersHelpAndVersionWithoutTouchingABoard) {
                                           {{"SPLASH_BOARD", "/nonexistent/splash-board-dir"}});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("usage: splash-update [PATH]\n", 0), 0u) << help.out;
+    // The default board, as a user of the host writes where it is.
+    const std::string defaultBoard = UpdateIsWindowsProgram()
+                                         ? "\n%LOCALAPPDATA%\\splash-update\\board, created on first use.\n"
+                                         : "\n${XDG_DATA_HOME:-$HOME/.local/share}/splash-update/board, created on first use.\n";
+    EXPECT_NE(help.out.find(defaultBoard), std::string::npos) << help.out;
     const ProgramResult version = RunProgram(SplashUpdateProgram(), {"--version"},
                                              {{"SPLASH_BOARD", "/nonexistent/splash-board-dir"}});
     EXPECT_EQ(version.exitCode, 0);
@@ -398,6 +424,8 @@ TEST(HeadlessUpdate, AnswersHelpAndVersionWithoutTouchingABoard) {
 }
 
 TEST(HeadlessUpdate, AnEmptyCommandLineWithoutADisplaySaysHowToRunHeadless) {
+    SKIP_FOR_WINDOWS_PROGRAM("Windows has no display to be missing (DISPLAY is X11's): the Windows program "
+                             "opens its linked-in dialog, whose start without a desktop is the dialog's own test's");
     TestBoard board;
     const std::uint64_t before = board.ImageDigest();
 
@@ -410,6 +438,25 @@ TEST(HeadlessUpdate, AnEmptyCommandLineWithoutADisplaySaysHowToRunHeadless) {
     // It stopped before the board was opened: not even the shell setting was written.
     EXPECT_FALSE(std::filesystem::exists(board.dir() / "registry.reg"));
     EXPECT_EQ(board.ImageDigest(), before);
+}
+
+// SPLASH_BOARD in a script the ANSI code page of Windows cannot carry: the
+// board is found all the same (here through a link of that name, which the
+// board's directory may be reached by).
+TEST(HeadlessUpdate, FindsABoardWhoseDirectoryNameIsInAnyScript) {
+    TestBoard board;
+    const std::vector<std::uint8_t> picture = MakePicture(3000);
+    board.PutFile("logo.bmp", picture);
+    const std::filesystem::path named =
+        board.dir().parent_path() / (board.dir().filename().string() + "-\xE6\x9D\xBF");  // -板
+    std::filesystem::create_directory_symlink(board.dir(), named);
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\logo.bmp"}, {{"SPLASH_BOARD", ProgramPath(named)}});
+    std::filesystem::remove(named);
+
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    ExpectPictureAt(board, picture, {16});
 }
 
 TEST(HeadlessUpdate, ABoardThatIsNotThereIsAnError) {
@@ -425,6 +472,7 @@ TEST(HeadlessUpdate, ABoardThatIsNotThereIsAnError) {
 // display that cannot be reached the program still ends with exit 2, not abort().
 TEST(HeadlessUpdate, NoBoardForTheDialogOnADisplayThatIsNotThereExitsTwo) {
     if (!SPLASH_TEST_HAS_DIALOG) GTEST_SKIP() << "this build has no dialog";
+    SKIP_FOR_WINDOWS_PROGRAM("the Windows dialog's start-up error box is the Windows dialog's own test's");
     const ProgramResult run =
         RunProgram(SplashUpdateProgram(), {},
                    {{"SPLASH_BOARD", "/nonexistent/splash-board-dir"}, {"DISPLAY", ":1999"},
@@ -436,6 +484,8 @@ TEST(HeadlessUpdate, NoBoardForTheDialogOnADisplayThatIsNotThereExitsTwo) {
 }
 
 TEST(HeadlessUpdate, ABusyBoardIsRefusedWhenWaitingIsOff) {
+    SKIP_FOR_WINDOWS_PROGRAM("Wine's LockFileEx does not see a flock(2) taken by a Linux program: a board is "
+                             "used from one side at a time");
     TestBoard board;
     board.PutFile("logo.bmp", MakePicture(3000));
     const int lock = ::open((board.dir() / ".lock").c_str(), O_CREAT | O_RDWR, 0644);

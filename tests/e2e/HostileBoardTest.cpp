@@ -13,6 +13,7 @@
 
 #include "BootLoaderReader.h"
 #include "ProgramRunner.h"
+#include "ProgramUnderTest.h"
 #include "TestBoard.h"
 
 namespace splash::testing {
@@ -56,6 +57,7 @@ TEST(HostileBoard, TwoBoardsSharingAnImageNeverMixTheirBlocks) {
 // A registry.reg linked to a private file had that file's text copied into
 // a new, world-readable registry.reg; a .lock link made a file wherever it pointed.
 TEST(HostileBoard, LinksStandingForTheBoardsOwnFilesAreRefused) {
+    SKIP_FOR_WINDOWS_PROGRAM("Wine shows a Unix symbolic link as the file it points to");
     TestBoard board;
     board.PutFile("logo.bmp", MakePicture(3000));
     const std::filesystem::path outside = board.dir() / ".." / (board.dir().filename().string() + "-outside");
@@ -125,6 +127,8 @@ TEST(HostileBoard, AWrongWaitIsRefusedOnAnIdleBoard) {
 
 // The notice while waiting had no program name, unlike every other line.
 TEST(HostileBoard, TheWaitingNoticeBeginsWithTheProgramsName) {
+    SKIP_FOR_WINDOWS_PROGRAM("Wine's LockFileEx does not see a flock(2) taken by a Linux program: a board is "
+                             "used from one side at a time");
     TestBoard board;
     board.PutFile("logo.bmp", MakePicture(3000));
     const int lock = ::open((board.dir() / ".lock").c_str(), O_CREAT | O_RDWR, 0644);
@@ -142,6 +146,8 @@ TEST(HostileBoard, TheWaitingNoticeBeginsWithTheProgramsName) {
 }
 
 TEST(HostileBoard, EveryLineOnStderrBeginsWithTheProgramsName) {
+    SKIP_FOR_WINDOWS_PROGRAM("Windows has no display to be missing (DISPLAY is X11's): the Windows program "
+                             "opens its linked-in dialog, whose start without a desktop is the dialog's own test's");
     TestBoard board;
     const ProgramResult run =
         Update(board, {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});

@@ -10,6 +10,7 @@
 
 #include "KilledProgram.h"
 #include "ProgramRunner.h"
+#include "ProgramUnderTest.h"
 #include "SplashShown.h"
 #include "TestBoard.h"
 
@@ -56,9 +57,19 @@ void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 class HeldSignals : public Interrupted, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(HeldSignals, WaitUntilTheUpdateHasEndedAndThenEndTheProgram) {
+    if (GetParam().signal != SIGINT) {
+        SKIP_FOR_WINDOWS_PROGRAM("Windows has no SIGTERM or SIGHUP to hold; what Wine does with them is Wine's");
+    }
     const KilledRun run = RunInterrupted({GetParam().signal, false});
     ASSERT_TRUE(run.interrupted) << "the update ended before the signal was sent";
-    EXPECT_EQ(run.signal, GetParam().signal) << "exit code " << run.exitCode;
+    if (UpdateIsWindowsProgram()) {
+        // Wine hands a SIGINT to a console program as Ctrl+C. Held, it ends the program
+        // afterwards as an interrupted console program ends, STATUS_CONTROL_C_EXIT
+        // (0xC000013A), of which a Unix parent sees the low byte.
+        EXPECT_EQ(run.exitCode, 0x3A) << "signal " << run.signal;
+    } else {
+        EXPECT_EQ(run.signal, GetParam().signal) << "exit code " << run.exitCode;
+    }
     EXPECT_TRUE(EndsWith(run.out, kDone)) << run.out;
     EXPECT_EQ(SplashShown(board_, old_, new_), Shown::New);
 }

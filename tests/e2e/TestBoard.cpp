@@ -1,8 +1,11 @@
 #include "TestBoard.h"
 
+#include "ProgramUnderTest.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -51,6 +54,8 @@ TestBoard::~TestBoard() {
                                  std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(dir_, ignored);
 }
+
+std::string TestBoard::boardEnv() const { return ProgramPath(dir_); }
 
 void TestBoard::WriteConfig(const std::string& json) {
     std::ofstream(dir_ / "board.json", std::ios::binary | std::ios::trunc) << json;
@@ -146,7 +151,11 @@ std::vector<std::uint8_t> MakePicture(std::uint32_t bytes, std::uint8_t seed) {
     return out;
 }
 
-std::string SplashUpdateProgram() { return SPLASH_UPDATE_PROGRAM; }
+std::string SplashUpdateProgram() {
+    const char* windows = std::getenv("SPLASH_TEST_WINDOWS_PROGRAM");
+    return windows != nullptr && *windows != '\0' ? windows : SPLASH_UPDATE_PROGRAM;
+}
+std::string ThisBuildsUpdateProgram() { return SPLASH_UPDATE_PROGRAM; }
 std::string SplashBoardProgram() { return SPLASH_BOARD_PROGRAM; }
 
 }  // namespace splash::testing

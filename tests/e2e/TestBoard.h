@@ -45,8 +45,8 @@ public:
     // A digest of the whole image, to show that nothing changed.
     std::uint64_t ImageDigest() const;
 
-    // The environment that points the programs at this board.
-    std::string boardEnv() const { return dir_.string(); }
+    // The environment that points the program under test at this board.
+    std::string boardEnv() const;
 
 private:
     std::vector<std::uint8_t> ReadAt(std::uint64_t offset, std::size_t bytes) const;
@@ -59,8 +59,11 @@ private:
 // then pixel bytes in a pattern that differs from block to block.
 std::vector<std::uint8_t> MakePicture(std::uint32_t bytes, std::uint8_t seed = 1);
 
-// The programs under test.
+// The programs under test: splash-update is the Windows program when the
+// tests drive it (ProgramUnderTest.h), else this build's, which
+// ThisBuildsUpdateProgram always is.
 std::string SplashUpdateProgram();
+std::string ThisBuildsUpdateProgram();
 std::string SplashBoardProgram();
 
 }  // namespace splash::testing
