@@ -112,9 +112,10 @@ KilledRun RunAndInterruptAfterWrites(const std::string& program, const std::vect
         }
     }
     if (!run.interrupted) run.writesSeen += inotify.Wait(0);
-    // What the program wrote before it ended is all in the pipe now.
+    // What the program wrote before it ended is all in the pipe now; read
+    // without waiting for the pipe's end, which a process the program started
+    // may hold open after it (under Wine, the desktop process).
     if (out >= 0) {
-        ::fcntl(out, F_SETFL, 0);
         drain();
         if (out >= 0) ::close(out);
     }

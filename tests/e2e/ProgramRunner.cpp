@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <future>
 #include <stdexcept>
@@ -48,9 +49,22 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     ProgramResult result;
     std::array<pollfd, 2> fds{{{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}}};
     std::string* sinks[2] = {&result.out, &result.err};
+    // The output is what the program wrote before it ended. A process it started
+    // may hold the pipes open after it (under Wine, the desktop process that the
+    // first program using windows starts inherits them and outlives it), so the
+    // reading ends once the program has ended and its pipes hold nothing more.
+    int status = 0;
+    bool ended = false;
     int open = 2;
     while (open > 0) {
-        if (poll(fds.data(), fds.size(), -1) < 0) break;
+        const int ready = poll(fds.data(), fds.size(), ended ? 0 : 50);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) break;
+        if (ready == 0) {
+            if (ended) break;
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            continue;
+        }
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             char buffer[65536];
@@ -64,8 +78,10 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
             }
         }
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    for (const pollfd& fd : fds) {
+        if (fd.fd >= 0) close(fd.fd);
+    }
+    if (!ended) waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
