@@ -5,6 +5,8 @@
 #include <commdlg.h>
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace splash::win32dialog::win32 {
@@ -21,6 +23,7 @@ HWND Window(WindowHandle window) { return static_cast<HWND>(window); }
 // it may not cross the dialog manager's frames, so it waits until the
 // dialog has ended.
 HWND activeDialog = nullptr;
+bool dialogCreated = false;  // the run's window got as far as WM_INITDIALOG
 constexpr UINT kStepsMessage = WM_APP + 1;
 std::exception_ptr handlerFailure;
 
@@ -30,6 +33,7 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
             case WM_INITDIALOG: {
                 SetWindowLongPtrW(dialog, DWLP_USER, lParam);
                 activeDialog = dialog;
+                dialogCreated = true;
                 reinterpret_cast<DialogHandler*>(lParam)->OnInitDialog(dialog);
                 return TRUE;  // the focus goes to the first control in tab order
             }
@@ -63,11 +67,20 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 std::intptr_t RunModalDialog(const std::vector<std::uint8_t>& templateBytes, DialogHandler& handler) {
     HWND outer = activeDialog;
     handlerFailure = nullptr;
+    const bool outerCreated = std::exchange(dialogCreated, false);
     const INT_PTR result = DialogBoxIndirectParamW(
         GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(templateBytes.data()), nullptr,
         DialogProcedure, reinterpret_cast<LPARAM>(&handler));
+    const DWORD error = GetLastError();
+    const bool created = std::exchange(dialogCreated, outerCreated);
     activeDialog = outer;
     if (handlerFailure) std::rethrow_exception(std::exchange(handlerFailure, nullptr));
+    // No window at all (no desktop to show it on, say): the program did not
+    // run its dialog, and must not end as if the user had closed it.
+    if (result == -1 && !created) {
+        throw std::runtime_error("the dialog window could not be created (Windows error " +
+                                 std::to_string(error) + ")");
+    }
     return result;
 }
 

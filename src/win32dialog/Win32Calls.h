@@ -37,7 +37,8 @@ bool PostSteps(WindowHandle dialog);
 // Runs the dialog in `templateBytes` (a DLGTEMPLATE on a 4-byte boundary)
 // modally with DialogBoxIndirectParamW, owned by no window. OK and Cancel
 // (Enter, Escape, the close box) end it with IDOK and IDCANCEL. Answers
-// DialogBoxIndirectParamW's result: -1 when the dialog could not be created.
+// DialogBoxIndirectParamW's result; throws std::runtime_error, with the
+// reason, when no dialog window could be created at all.
 std::intptr_t RunModalDialog(const std::vector<std::uint8_t>& templateBytes, DialogHandler& handler);
 // The dialog being run, or null; for a test that acts on it from inside its loop.
 WindowHandle ActiveDialog();

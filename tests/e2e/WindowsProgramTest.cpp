@@ -98,5 +98,21 @@ TEST(WindowsProgram, WritesShowExtIntoTheWindowsRegistry) {
     Wine({"reg", "delete", kSettingsKey, "/v", "KeptBySplashTest", "/f"});
 }
 
+// Without a desktop to show it on, the dialog's window cannot be made: the
+// program says so and exits 2, rather than end as if the user had closed it.
+TEST(WindowsProgram, ADialogThatCannotBeShownIsAFailureWithItsReason) {
+    if (!UpdateIsWindowsProgram()) GTEST_SKIP() << kNotWindows;
+    TestBoard board;
+    const std::uint64_t before = board.ImageDigest();
+
+    const ProgramResult run = Update(board, {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("splash-update: the dialog window could not be created (Windows error ", 0), 0u)
+        << run.err;
+    EXPECT_EQ(board.ImageDigest(), before);
+}
+
 }  // namespace
 }  // namespace splash::testing

@@ -55,10 +55,13 @@ private:
     std::string HostPath(const std::u16string& path) const;
     std::u16string KeyPath(HostKey parent, const std::u16string& subKey) const;
 
+    // Real handles and keys as wide as the host's pointers, and on a 64-bit
+    // host wider than the system's 32 bits, so that a handle cut short shows.
+    static constexpr bool kWideHost = sizeof(std::uintptr_t) > 4;
     std::map<HostHandle, int> files_;  // handle -> descriptor
-    HostHandle nextFile_ = 0x7F0000001000ull;
+    HostHandle nextFile_ = static_cast<HostHandle>(kWideHost ? 0x7F0000001000ull : 0x7F001000u);
     std::map<HostKey, std::u16string> openKeys_;
-    HostKey nextKey_ = 0x7F0000100000ull;
+    HostKey nextKey_ = static_cast<HostKey>(kWideHost ? 0x7F0000100000ull : 0x7F100000u);
 };
 
 }  // namespace splash::win32::testing

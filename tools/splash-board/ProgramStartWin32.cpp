@@ -1,38 +1,18 @@
-// The wide command line and a binary console. Only <windows.h> and the
-// standard library here.
-#include <windows.h>
-#include <fcntl.h>
-#include <io.h>
-#include <shellapi.h>
-
-#include <cstdio>
-
+// The wide command line and a binary console, as the Windows program takes them.
 #include "ProgramStart.h"
+
+#include "board/WideText.h"
+#include "win32/Win32Process.h"
 
 namespace splash::tool {
 
-namespace {
-
-std::string Utf8(const wchar_t* text) {
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) return {};
-    std::string out(static_cast<std::size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), bytes, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(bytes) - 1);  // without the terminating NUL
-    return out;
-}
-
-}  // namespace
-
 std::vector<std::string> StartProgram(int argc, char** argv) {
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    int count = 0;
-    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (wide == nullptr) return {argv, argv + argc};
-    std::vector<std::string> arguments;
-    for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide[i]));
-    ::LocalFree(wide);
+    win32::MakeConsoleBinary();
+    // The name is only ever shown as the tool's own, so the ANSI one will do.
+    std::vector<std::string> arguments{argc > 0 ? argv[0] : "splash-board"};
+    for (const std::u16string& argument : win32::CommandLineArguments()) {
+        arguments.push_back(board::Utf16ToUtf8(argument));
+    }
     return arguments;
 }
 
