@@ -1,6 +1,8 @@
 // The parts of the host-file seam that are the same on every host.
 #include "board/HostFile.h"
 
+#include <utility>
+
 namespace splash::board {
 
 // On POSIX the UTF-8 forms of a path are its bytes as they are; on Windows
@@ -13,6 +15,24 @@ std::string PathText(const std::filesystem::path& path) {
 std::filesystem::path PathFromText(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
+
+HostDirectory::HostDirectory(HostDirectory&& other) noexcept
+    : native_(std::exchange(other.native_, -1)), path_(std::move(other.path_)) {}
+
+HostDirectory& HostDirectory::operator=(HostDirectory&& other) noexcept {
+    if (this != &other) {
+        if (is_open()) Release(native_);
+        native_ = std::exchange(other.native_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+HostDirectory::~HostDirectory() {
+    if (is_open()) Release(native_);
+}
+
+bool HostDirectory::is_open() const { return native_ >= 0; }
 
 bool HostFile::ReadAt(std::span<std::uint8_t> buffer, std::uint64_t offset, std::error_code& error) const {
     while (!buffer.empty()) {

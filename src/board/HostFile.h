@@ -182,6 +182,9 @@ public:
     HostFile OpenFile(const std::string& name, std::error_code& error) const;
 
 private:
+    // Lets go of what the host keeps open for an open directory.
+    static void Release(std::intptr_t native) noexcept;
+
     std::intptr_t native_ = -1;       // POSIX: the directory's descriptor
     std::filesystem::path path_;      // where it is (Windows reaches its entries by it)
 };

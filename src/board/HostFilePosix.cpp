@@ -240,23 +240,7 @@ HostDirectory HostDirectory::Open(const std::filesystem::path& path, std::error_
     return dir;
 }
 
-HostDirectory::HostDirectory(HostDirectory&& other) noexcept
-    : native_(std::exchange(other.native_, -1)), path_(std::move(other.path_)) {}
-
-HostDirectory& HostDirectory::operator=(HostDirectory&& other) noexcept {
-    if (this != &other) {
-        if (is_open()) ::close(Descriptor(native_));
-        native_ = std::exchange(other.native_, -1);
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
-
-HostDirectory::~HostDirectory() {
-    if (is_open()) ::close(Descriptor(native_));
-}
-
-bool HostDirectory::is_open() const { return native_ >= 0; }
+void HostDirectory::Release(std::intptr_t native) noexcept { ::close(Descriptor(native)); }
 
 std::optional<std::vector<std::string>> HostDirectory::Names(std::error_code& error) const {
     // A duplicate to list with, since closedir closes the descriptor it lists.

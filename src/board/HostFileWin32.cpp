@@ -333,20 +333,8 @@ HostDirectory HostDirectory::Open(const std::filesystem::path& path, std::error_
     return dir;
 }
 
-HostDirectory::HostDirectory(HostDirectory&& other) noexcept
-    : native_(std::exchange(other.native_, -1)), path_(std::move(other.path_)) {}
-
-HostDirectory& HostDirectory::operator=(HostDirectory&& other) noexcept {
-    if (this != &other) {
-        native_ = std::exchange(other.native_, -1);
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
-
-HostDirectory::~HostDirectory() = default;
-
-bool HostDirectory::is_open() const { return native_ >= 0; }
+// A directory is reached by its path: nothing is kept open for it.
+void HostDirectory::Release(std::intptr_t) noexcept {}
 
 std::optional<std::vector<std::string>> HostDirectory::Names(std::error_code& error) const {
     WIN32_FIND_DATAW entry{};

@@ -102,8 +102,8 @@ std::optional<std::string> WhyThePathIsRefused(std::string_view path, bool prefi
     }
     // A file of this computer, given by its own path.
     std::error_code error;
-    if (!backslashes && std::filesystem::is_regular_file(std::filesystem::path(path), error)) {
-        if (const auto device = disk.DevicePathFor(std::filesystem::path(path))) {
+    if (!backslashes && std::filesystem::is_regular_file(board::PathFromText(path), error)) {
+        if (const auto device = disk.DevicePathFor(board::PathFromText(path))) {
             const std::string name = board::Utf16ToUtf8(*device);
             return Arrived(path) + ", a path on this computer; the board names that file " + name + ": " +
                    Run(name);
