@@ -11,33 +11,14 @@
 #include "board/BoardPlatform.h"
 #include "board/WideText.h"
 #include "win32/Win32Platform.h"
+#include "FileAnswer.h"
 
 namespace splash::win32 {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Answer {
-    bool opened = false;
-    DWORD error = NO_ERROR;
-    std::string bytes;
-};
-
-Answer Open(Platform& os, const std::u16string& path) {
-    const HANDLE file = os.CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, NULL_HANDLE);
-    Answer answer;
-    if (file == INVALID_HANDLE_VALUE) {
-        answer.error = os.GetLastError();
-        return answer;
-    }
-    answer.opened = true;
-    char buffer[64];
-    DWORD got = 0;
-    while (os.ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) answer.bytes.append(buffer, got);
-    os.CloseHandle(file);
-    return answer;
-}
+using testing::FileAnswer;
+using testing::OpenAndRead;
 
 TEST(Win32PlatformReal, FilesOfTheDiskAnswerAsTheBoardsOwnDisk) {
     const fs::path dir = splash::testing::MakeFreshDirectory("splash-win32-board");
@@ -68,14 +49,15 @@ TEST(Win32PlatformReal, FilesOfTheDiskAnswerAsTheBoardsOwnDisk) {
             u"\\usbdisk\\logo.bmp.", u"\\usbdisk\\logo.bmp ", u"\\usbdisk\\logo~1.bmp", u"\\usbdisk\\pics\\"};
         for (const std::u16string& path : paths) {
             SCOPED_TRACE(board::Utf16ToUtf8(path));
-            const Answer onBoard = Open(*board, path);
-            const Answer throughApi = Open(platform, path);
+            const FileAnswer onBoard = OpenAndRead(*board, path);
+            const FileAnswer throughApi = OpenAndRead(platform, path);
             EXPECT_EQ(throughApi.opened, onBoard.opened);
             EXPECT_EQ(throughApi.error, onBoard.error);
             EXPECT_EQ(throughApi.bytes, onBoard.bytes);
+            EXPECT_EQ(throughApi.size, onBoard.size);
         }
-        EXPECT_EQ(Open(platform, u"\\usbdisk\\开机.bmp").bytes, "boot");
-        EXPECT_EQ(Open(platform, u"\\usbdisk\\logo.bmp.").error, ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(OpenAndRead(platform, u"\\usbdisk\\开机.bmp").bytes, "boot");
+        EXPECT_EQ(OpenAndRead(platform, u"\\usbdisk\\logo.bmp.").error, ERROR_FILE_NOT_FOUND);
         EXPECT_EQ(board->OpenHandles(), 0u);
         EXPECT_EQ(platform.OpenFiles(), 0u);
     }

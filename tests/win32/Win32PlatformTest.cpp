@@ -18,6 +18,7 @@
 #include "board/BoardLocation.h"
 #include "board/WideText.h"
 #include "win32/Win32Platform.h"
+#include "FileAnswer.h"
 
 namespace splash::win32::testing {
 namespace {
@@ -48,40 +49,26 @@ private:
     fs::path dir_;
 };
 
-std::string ReadAll(Platform& os, HANDLE file) {
-    std::string bytes;
-    char buffer[7];  // small reads, so that pieces and the end are both met
-    DWORD got = 0;
-    while (os.ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    return bytes;
-}
-
-struct Answer {
-    bool opened = false;
-    DWORD error = NO_ERROR;
-    std::string bytes;
-    DWORD size = 0;
-};
-
-Answer Open(Platform& os, const std::u16string& path) {
-    const HANDLE file = os.CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, NULL_HANDLE);
-    Answer answer;
-    if (file == INVALID_HANDLE_VALUE) {
-        answer.error = os.GetLastError();
-        return answer;
-    }
-    answer.opened = true;
-    DWORD high = 0;
-    answer.size = os.GetFileSize(file, &high);
-    answer.bytes = ReadAll(os, file);
-    EXPECT_TRUE(os.CloseHandle(file));
-    return answer;
-}
-
 class Win32PlatformTest : public ::testing::Test {
 protected:
     Win32PlatformTest() : board_(board::BoardPlatform::Open(disk_.dir())), platform_(*board_, api_) {}
+
+    // The program's start on a command line too short to be a picture's path:
+    // it sets the shell setting and refuses the path. Answers what it printed.
+    std::string StartOnAShortPath() {
+        std::FILE* console = std::tmpfile();
+        EXPECT_NE(console, nullptr);
+        if (console == nullptr) return {};
+        board_->SetConsole(console);
+        board_->SetCommandLine(u"x");
+        WindowlessDialogWindow window;
+        SplashUpdateApp app(platform_, window);
+        app.InitInstance();
+        board_->FlushConsole();
+        board_->SetConsole(stdout);
+        std::fclose(console);
+        return platform_.ConsoleText();
+    }
 
     TempBoard disk_;
     FakeHostApi api_;
@@ -118,19 +105,19 @@ TEST_F(Win32PlatformTest, FilesOfTheDiskAnswerAsTheBoardsOwnDisk) {
         u"\\usbdisk\\logo.bmp:stream", u"\\usbdisk\\pics\\"};
     for (const std::u16string& path : paths) {
         SCOPED_TRACE(board::Utf16ToUtf8(path));
-        const Answer onBoard = Open(*board_, path);
-        const Answer throughApi = Open(platform_, path);
+        const FileAnswer onBoard = OpenAndRead(*board_, path);
+        const FileAnswer throughApi = OpenAndRead(platform_, path);
         EXPECT_EQ(throughApi.opened, onBoard.opened);
         EXPECT_EQ(throughApi.error, onBoard.error);
         EXPECT_EQ(throughApi.bytes, onBoard.bytes);
         EXPECT_EQ(throughApi.size, onBoard.size);
     }
     // Spot checks that the table meets both kinds of answer.
-    EXPECT_EQ(Open(platform_, u"\\usbdisk\\CASE.BMP").bytes, "capital");
-    EXPECT_EQ(Open(platform_, u"\\usbdisk\\case.bmp").bytes, "lower");
-    EXPECT_EQ(Open(platform_, u"\\usbdisk\\..\\outside.bmp").error, ERROR_PATH_NOT_FOUND);
-    EXPECT_EQ(Open(platform_, u"\\usbdisk\\out.bmp").error, ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(Open(platform_, u"\\usbdisk\\missing\\x.bmp").error, ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(OpenAndRead(platform_, u"\\usbdisk\\CASE.BMP").bytes, "capital");
+    EXPECT_EQ(OpenAndRead(platform_, u"\\usbdisk\\case.bmp").bytes, "lower");
+    EXPECT_EQ(OpenAndRead(platform_, u"\\usbdisk\\..\\outside.bmp").error, ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(OpenAndRead(platform_, u"\\usbdisk\\out.bmp").error, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(OpenAndRead(platform_, u"\\usbdisk\\missing\\x.bmp").error, ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(board_->OpenHandles(), 0u);
     EXPECT_EQ(api_.OpenFileCount(), 0u);
 }
@@ -143,11 +130,11 @@ TEST_F(Win32PlatformTest, OnlyEntriesOfTheDiskReachTheRealFileSystem) {
     fs::create_symlink("../outside.bmp", disk_.disk() / "out.bmp");
     for (const char16_t* path : {u"\\usbdisk\\..\\outside.bmp", u"\\usbdisk\\out.bmp", u"\\usbdisk\\.\\logo.bmp",
                                  u"\\usbdisk\\logo.bmp\\..\\logo.bmp"}) {
-        EXPECT_FALSE(Open(platform_, path).opened) << board::Utf16ToUtf8(path);
+        EXPECT_FALSE(OpenAndRead(platform_, path).opened) << board::Utf16ToUtf8(path);
     }
     EXPECT_TRUE(api_.opened.empty());
 
-    EXPECT_EQ(Open(platform_, u"\\USBDISK\\logo.bmp").bytes, "the logo");
+    EXPECT_EQ(OpenAndRead(platform_, u"\\USBDISK\\logo.bmp").bytes, "the logo");
     const fs::path disk = fs::absolute(disk_.disk()).lexically_normal();
     ASSERT_EQ(api_.opened.size(), 1u);
     // The disk's directory as the host spells it, then the entry's own name.
@@ -298,16 +285,7 @@ TEST_F(Win32PlatformTest, RegistryKeysAreTheRealOnesBehindValuesOfTheSystemsWidt
 // The program's start writes the shell setting into the real registry, and
 // the board's own registry file is left alone.
 TEST_F(Win32PlatformTest, TheStartWritesShowExtIntoTheRealRegistry) {
-    std::FILE* console = std::tmpfile();
-    ASSERT_NE(console, nullptr);
-    board_->SetConsole(console);
-    board_->SetCommandLine(u"x");
-    WindowlessDialogWindow window;
-    SplashUpdateApp app(platform_, window);
-    app.InitInstance();
-    board_->FlushConsole();
-
-    EXPECT_EQ(platform_.ConsoleText(), "The input parameter should be like <\\usbdisk\\xxx.bmp>\n");
+    EXPECT_EQ(StartOnAShortPath(), "The input parameter should be like <\\usbdisk\\xxx.bmp>\n");
     EXPECT_EQ(api_.registryCalls,
               (std::vector<std::string>{
                   "open Software\\Microsoft\\Shell", "create Software\\Microsoft\\Shell",
@@ -318,26 +296,14 @@ TEST_F(Win32PlatformTest, TheStartWritesShowExtIntoTheRealRegistry) {
                   "set Software\\Microsoft\\Shell\\FileExplorer\\Settings\\ShowExt=4:4",
                   "close Software\\Microsoft\\Shell\\FileExplorer\\Settings"}));
     EXPECT_FALSE(fs::exists(disk_.dir() / "registry.reg"));
-    board_->SetConsole(stdout);
-    std::fclose(console);
 }
 
 // A registry that refuses the keys changes nothing else: the start goes on, silent.
 TEST_F(Win32PlatformTest, ARefusedRegistryIsSilent) {
     api_.createFails = 5;
-    std::FILE* console = std::tmpfile();
-    ASSERT_NE(console, nullptr);
-    board_->SetConsole(console);
-    board_->SetCommandLine(u"x");
-    WindowlessDialogWindow window;
-    SplashUpdateApp app(platform_, window);
-    app.InitInstance();
-    board_->FlushConsole();
-    EXPECT_EQ(platform_.ConsoleText(), "The input parameter should be like <\\usbdisk\\xxx.bmp>\n");
+    EXPECT_EQ(StartOnAShortPath(), "The input parameter should be like <\\usbdisk\\xxx.bmp>\n");
     EXPECT_TRUE(api_.keys.empty());
     EXPECT_EQ(platform_.OpenKeys(), 0u);
-    board_->SetConsole(stdout);
-    std::fclose(console);
 }
 
 TEST_F(Win32PlatformTest, SleepIsTheRealOne) {

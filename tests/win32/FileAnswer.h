@@ -1,0 +1,47 @@
+// What the system gets when it opens and reads a file of the USB disk through
+// a platform: the same answers must come from the board's own disk and from
+// the Windows platform, whether its API layer is scripted or real.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace splash::win32::testing {
+
+struct FileAnswer {
+    bool opened = false;
+    DWORD error = NO_ERROR;
+    std::string bytes;
+    DWORD size = 0;
+};
+
+// The file read to its end in small reads, so that pieces and the end are both met.
+inline std::string ReadAll(Platform& os, HANDLE file) {
+    std::string bytes;
+    char buffer[7];
+    DWORD got = 0;
+    while (os.ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    return bytes;
+}
+
+// Opens `path` as the system opens a picture, then reads it whole and closes it.
+inline FileAnswer OpenAndRead(Platform& os, const std::u16string& path) {
+    const HANDLE file = os.CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, NULL_HANDLE);
+    FileAnswer answer;
+    if (file == INVALID_HANDLE_VALUE) {
+        answer.error = os.GetLastError();
+        return answer;
+    }
+    answer.opened = true;
+    DWORD high = 0;
+    answer.size = os.GetFileSize(file, &high);
+    answer.bytes = ReadAll(os, file);
+    EXPECT_TRUE(os.CloseHandle(file));
+    return answer;
+}
+
+}  // namespace splash::win32::testing
