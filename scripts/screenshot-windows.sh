@@ -31,12 +31,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 800x500x24 -nolisten tcp &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
+. scripts/x-window.sh
+start_display "$display"
 
 wine wineboot --init </dev/null >/dev/null 2>&1
 # The template's face, 宋体, is the Song face of a Chinese Windows; here the Song face
@@ -57,7 +53,6 @@ else
 fi
 app=$!
 
-. scripts/x-window.sh
 
 window=$(find_window "开机图片修改程序" 200)
 xdotool windowmove "$window" 40 40 windowactivate --sync "$window" 2>/dev/null

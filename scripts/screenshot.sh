@@ -35,12 +35,8 @@ if [ "$what" = note ]; then
   printf '\x18' | dd of="$work/board/usbdisk/logo.bmp" bs=1 seek=28 conv=notrunc status=none
 fi
 
-Xvfb "$display" -screen 0 800x500x24 -nolisten tcp &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
+. scripts/x-window.sh
+start_display "$display"
 sleep 0.5
 
 board=$work/board
@@ -49,7 +45,6 @@ SPLASH_BOARD=$board "$bin/splash-update" 2>/dev/null &
 app=$!
 pids+=("$app")
 
-. scripts/x-window.sh
 
 if [ "$what" = error ]; then
   window=$(find_window "开机图片修改程序")

@@ -1,5 +1,16 @@
-# Sourced by the screenshot scripts: finding a window on the virtual display
-# and cutting it, frame included, out of the screen.
+# Sourced by the screenshot scripts: the virtual display with its window
+# manager, finding a window on it and cutting it, frame included, out of the screen.
+
+# An 800x500 virtual X server on display $1, and openbox on it; DISPLAY is set
+# to it, and both processes are added to the caller's array `pids`.
+start_display() {
+  Xvfb "$1" -screen 0 800x500x24 -nolisten tcp &
+  pids+=($!)
+  export DISPLAY=$1
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
+}
 
 # The first window with this name, once it shows; waits up to `tries` tenths of a second.
 find_window() {

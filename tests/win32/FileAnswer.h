@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+
+#include "board/WideText.h"
 
 #include "platform/Platform.h"
 
@@ -42,6 +45,21 @@ inline FileAnswer OpenAndRead(Platform& os, const std::u16string& path) {
     answer.bytes = ReadAll(os, file);
     EXPECT_TRUE(os.CloseHandle(file));
     return answer;
+}
+
+// Every path in `paths` answers through `platform` exactly as through the
+// board's own disk: opened or not, the error, the bytes and the size.
+inline void ExpectSameAnswersAsTheBoard(Platform& board, Platform& platform,
+                                        std::span<const std::u16string> paths) {
+    for (const std::u16string& path : paths) {
+        SCOPED_TRACE(board::Utf16ToUtf8(path));
+        const FileAnswer onBoard = OpenAndRead(board, path);
+        const FileAnswer throughApi = OpenAndRead(platform, path);
+        EXPECT_EQ(throughApi.opened, onBoard.opened);
+        EXPECT_EQ(throughApi.error, onBoard.error);
+        EXPECT_EQ(throughApi.bytes, onBoard.bytes);
+        EXPECT_EQ(throughApi.size, onBoard.size);
+    }
 }
 
 }  // namespace splash::win32::testing

@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FileAnswer;
+using testing::ExpectSameAnswersAsTheBoard;
 using testing::OpenAndRead;
 
 TEST(Win32PlatformReal, FilesOfTheDiskAnswerAsTheBoardsOwnDisk) {
@@ -47,15 +48,7 @@ TEST(Win32PlatformReal, FilesOfTheDiskAnswerAsTheBoardsOwnDisk) {
             u"\\usbdisk\\pics/sub/deep.bmp", u"\\usbdisk\\missing.bmp", u"\\usbdisk\\missing\\x.bmp",
             u"\\usbdisk\\logo.bmp\\x.bmp", u"\\usbdisk\\dir.bmp", u"\\usbdisk\\", u"\\usbdisk\\logo.bmp:stream",
             u"\\usbdisk\\logo.bmp.", u"\\usbdisk\\logo.bmp ", u"\\usbdisk\\logo~1.bmp", u"\\usbdisk\\pics\\"};
-        for (const std::u16string& path : paths) {
-            SCOPED_TRACE(board::Utf16ToUtf8(path));
-            const FileAnswer onBoard = OpenAndRead(*board, path);
-            const FileAnswer throughApi = OpenAndRead(platform, path);
-            EXPECT_EQ(throughApi.opened, onBoard.opened);
-            EXPECT_EQ(throughApi.error, onBoard.error);
-            EXPECT_EQ(throughApi.bytes, onBoard.bytes);
-            EXPECT_EQ(throughApi.size, onBoard.size);
-        }
+        ExpectSameAnswersAsTheBoard(*board, platform, paths);
         EXPECT_EQ(OpenAndRead(platform, u"\\usbdisk\\开机.bmp").bytes, "boot");
         EXPECT_EQ(OpenAndRead(platform, u"\\usbdisk\\logo.bmp.").error, ERROR_FILE_NOT_FOUND);
         EXPECT_EQ(board->OpenHandles(), 0u);

@@ -103,15 +103,7 @@ TEST_F(Win32PlatformTest, FilesOfTheDiskAnswerAsTheBoardsOwnDisk) {
         u"\\usbdisk\\logo.bmp\\x.bmp", u"\\usbdisk\\dir.bmp", u"\\usbdisk\\inside.bmp", u"\\usbdisk\\out.bmp",
         u"\\usbdisk\\linkdir\\sub\\deep.bmp", u"\\usbdisk\\fifo.bmp", u"\\usbdisk\\", u"\\usbdisk\\\xD800.bmp",
         u"\\usbdisk\\logo.bmp:stream", u"\\usbdisk\\pics\\"};
-    for (const std::u16string& path : paths) {
-        SCOPED_TRACE(board::Utf16ToUtf8(path));
-        const FileAnswer onBoard = OpenAndRead(*board_, path);
-        const FileAnswer throughApi = OpenAndRead(platform_, path);
-        EXPECT_EQ(throughApi.opened, onBoard.opened);
-        EXPECT_EQ(throughApi.error, onBoard.error);
-        EXPECT_EQ(throughApi.bytes, onBoard.bytes);
-        EXPECT_EQ(throughApi.size, onBoard.size);
-    }
+    ExpectSameAnswersAsTheBoard(*board_, platform_, paths);
     // Spot checks that the table meets both kinds of answer.
     EXPECT_EQ(OpenAndRead(platform_, u"\\usbdisk\\CASE.BMP").bytes, "capital");
     EXPECT_EQ(OpenAndRead(platform_, u"\\usbdisk\\case.bmp").bytes, "lower");
