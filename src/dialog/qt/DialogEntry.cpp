@@ -1,8 +1,7 @@
 // The dialog library's exported entry; the rest of the library stays hidden.
 #include "dialog/common/DialogEntry.h"
 
-#include "dialog/qt/RunQtDialog.h"
-#include "dialog/qt/StartupError.h"
+#include "dialog/qt/QtDialogLibrary.h"
 
 namespace {
 

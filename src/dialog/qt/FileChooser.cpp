@@ -2,13 +2,9 @@
 
 #include <QFile>
 
-#include "dialog/qt/QtText.h"
+#include "dialog/qt/QStringFromUtf16.h"
 
 namespace splash::gui {
-
-namespace {
-
-}  // namespace
 
 QStringList NameFiltersOf(const char16_t* filter) {
     QStringList filters;

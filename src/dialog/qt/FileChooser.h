@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/DialogWindow.h"
-#include "dialog/common/DialogEntry.h"
 
 class QWidget;
 

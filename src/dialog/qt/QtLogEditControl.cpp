@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "dialog/qt/LogLineBreaks.h"
-#include "dialog/qt/QtText.h"
+#include "dialog/qt/QStringFromUtf16.h"
 
 namespace splash::gui {
 

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "dialog/qt/QtText.h"
+#include "dialog/qt/QStringFromUtf16.h"
 
 namespace splash::gui {
 

@@ -9,8 +9,8 @@
 
 #include "app/WindowTypes.h"
 #include "dialog/common/AccessibleNames.h"
-#include "dialog/qt/DialogFont.h"
-#include "dialog/qt/QtText.h"
+#include "dialog/qt/DialogMeasures.h"
+#include "dialog/qt/QStringFromUtf16.h"
 
 namespace splash::gui {
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "app/DialogTemplate.h"
-#include "dialog/qt/DialogUnits.h"
+#include "dialog/qt/DialogMeasures.h"
 
 class QKeyEvent;
 

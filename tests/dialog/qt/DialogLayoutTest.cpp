@@ -4,7 +4,7 @@
 #include <QScrollBar>
 
 #include "DialogFixture.h"
-#include "dialog/qt/DialogFont.h"
+#include "dialog/qt/DialogMeasures.h"
 #include "app/DialogTemplate.h"
 #include "dialog/qt/TemplateDialog.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/Resources.h"
 #include "dialog/qt/AppIcon.h"
-#include "dialog/qt/RunQtDialog.h"
+#include "dialog/qt/QtDialogLibrary.h"
 
 namespace splash::gui {
 namespace {

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "dialog/qt/StartupError.h"
+#include "dialog/qt/QtDialogLibrary.h"
 
 namespace splash::gui {
 namespace {

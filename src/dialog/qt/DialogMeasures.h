@@ -1,13 +1,27 @@
-// The dialog's font: the template's face when the machine has it, otherwise
-// the closest kind of face it has, and the base units that font gives.
+// The dialog's measures: the font it is drawn in, and the dialog units, the
+// template's coordinates, which that font scales into pixels.
 #pragma once
 
 #include <QFont>
 #include <QStringList>
 
-#include "dialog/qt/DialogUnits.h"
-
 namespace splash::gui {
+
+// A horizontal dialog unit is a quarter of the font's average character
+// width, a vertical one an eighth of its height.
+struct BaseUnits {
+    int x;
+    int y;
+};
+
+struct PixelRect {
+    int x;
+    int y;
+    int width;
+    int height;
+
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
 
 // The family for a template face: the face itself when `installed` holds it
 // (whatever its case), else the first of `cjk` (the faces that write
@@ -22,5 +36,13 @@ QFont ChooseDialogFont(const QString& templateFace, int points);
 
 // Average width of the 52 Latin letters, rounded, and the font's height.
 BaseUnits BaseUnitsOf(const QFont& font);
+
+// value * numerator / denominator, rounded half away from zero, as the
+// platform scales dialog units.
+int MulDiv(int value, int numerator, int denominator);
+
+int HorizontalPixels(int dialogUnits, BaseUnits base);
+int VerticalPixels(int dialogUnits, BaseUnits base);
+PixelRect MapDialogRect(int x, int y, int cx, int cy, BaseUnits base);
 
 }  // namespace splash::gui

@@ -1,13 +1,31 @@
-// Keeps the user's input away from a window while the program is busy in it.
+// The dialog's window while the program is busy in it: a look that says so
+// (the wait cursor, as the board's framework shows one, and controls that
+// show they take no input), and a guard that keeps the user's input away.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <vector>
 
 class QEvent;
 class QWidget;
 
 namespace splash::gui {
+
+// While it lives: the wait cursor over the application, and every control of
+// `window` but `keptEnabled` (the log window, which keeps showing the run's
+// messages) disabled. On its end all is as it was, the focus included.
+class BusyLook {
+public:
+    BusyLook(QWidget& window, const QWidget* keptEnabled);
+    ~BusyLook();
+    BusyLook(const BusyLook&) = delete;
+    BusyLook& operator=(const BusyLook&) = delete;
+
+private:
+    std::vector<QPointer<QWidget>> disabled_;
+    QPointer<QWidget> focus_;
+};
 
 // While it lives, input events for `window` and its children are dropped. The
 // window still paints; the event loop that paints it is run without user

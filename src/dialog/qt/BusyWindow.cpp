@@ -1,10 +1,29 @@
-#include "dialog/qt/InputBlocker.h"
+#include "dialog/qt/BusyWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QWidget>
 
 namespace splash::gui {
+
+BusyLook::BusyLook(QWidget& window, const QWidget* keptEnabled) : focus_(window.focusWidget()) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (QWidget* control : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (control == keptEnabled || !control->isEnabled()) continue;
+        control->setEnabled(false);
+        disabled_.emplace_back(control);
+    }
+}
+
+BusyLook::~BusyLook() {
+    for (const QPointer<QWidget>& control : disabled_) {
+        if (control) control->setEnabled(true);
+    }
+    QApplication::restoreOverrideCursor();
+    // Disabling the focused control moved the focus on; it goes back.
+    if (focus_ && focus_->isEnabled()) focus_->setFocus(Qt::OtherFocusReason);
+}
 
 InputBlocker::InputBlocker(QWidget& window, bool letClose) : window_(&window), letClose_(letClose) {
     QCoreApplication::instance()->installEventFilter(this);

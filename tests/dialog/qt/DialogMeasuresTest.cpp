@@ -3,8 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 
-#include "dialog/qt/DialogFont.h"
-#include "dialog/qt/DialogUnits.h"
+#include "dialog/qt/DialogMeasures.h"
 
 namespace splash::gui {
 namespace {
