@@ -10,9 +10,8 @@ namespace splash::board {
 
 void MakeDirectories(const std::filesystem::path& dir) {
     std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) throw BoardError("cannot create the directory " + os::PathText(dir) + ": " + error.message());
-    if (!std::filesystem::is_directory(dir, error)) {
+    if (!os::MakeDirectories(dir, error)) {
+        if (error) throw BoardError("cannot create the directory " + os::PathText(dir) + ": " + error.message());
         throw BoardError(os::PathText(dir) + " is not a directory");
     }
 }
@@ -39,11 +38,7 @@ BoardError NotABoard(const std::filesystem::path& dir, std::string_view namedBy)
     return BoardError(what + " (it has no board.json); make one with `splash-board create " + os::PathText(dir) + "`");
 }
 
-bool IsBoard(const std::filesystem::path& dir) {
-    std::error_code error;
-    return std::filesystem::symlink_status(dir / kConfigFileName, error).type() !=
-           std::filesystem::file_type::not_found;
-}
+bool IsBoard(const std::filesystem::path& dir) { return os::AnythingAt(dir / kConfigFileName); }
 
 void CheckOwnFiles(const std::filesystem::path& dir) {
     for (const char* name : {kConfigFileName, kRegistryFileName, BoardLock::kLockFileName}) {

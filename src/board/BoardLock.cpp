@@ -64,8 +64,7 @@ BoardLock BoardLock::OnImage(const os::HostFile& imageFile, const std::filesyste
     os::HostFile file = imageFile.Duplicate(error);
     if (!file.is_open()) ThrowSystemError("cannot lock " + os::PathText(image), error);
     // Where a link leads is what two boards share; name that.
-    std::filesystem::path shown = std::filesystem::canonical(image, error);
-    if (error) shown = image;
+    const std::filesystem::path shown = os::CanonicalPath(image, error).value_or(image);
     return BoardLock(std::move(file),
                      {"the flash image " + os::PathText(shown) + " of board " + os::PathText(boardDir),
                       "board " + os::PathText(boardDir) + " is busy: another program is using its flash image " +

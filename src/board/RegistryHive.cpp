@@ -7,6 +7,7 @@
 #include "board/AtomicFile.h"
 #include "board/BoardError.h"
 #include "board/CaseFold.h"
+#include "os/HostFile.h"
 
 namespace splash::board {
 
@@ -102,8 +103,7 @@ RegistryHive RegistryHive::Load(const std::filesystem::path& file) {
     RegistryHive hive(file);
     // Only nothing at all is an empty registry: a link, even one that points
     // nowhere, is refused by the read rather than replaced.
-    std::error_code error;
-    if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found) {
+    if (!os::AnythingAt(file)) {
         hive.preamble_ = {"REGEDIT4\n", "\n"};
         return hive;
     }

@@ -108,15 +108,17 @@ UsbDiskFile UsbDisk::Open(std::u16string_view devicePath) const {
 
 std::optional<std::u16string> UsbDisk::DevicePathFor(const std::filesystem::path& hostPath) const {
     std::error_code error;
-    const std::filesystem::path root = std::filesystem::canonical(directory_, error);
-    if (error) return std::nullopt;
-    const std::filesystem::path absolute = std::filesystem::absolute(hostPath, error).lexically_normal();
-    if (error || !absolute.has_filename()) return std::nullopt;
+    const std::optional<std::filesystem::path> root = os::CanonicalPath(directory_, error);
+    if (!root) return std::nullopt;
+    const std::optional<std::filesystem::path> given = os::AbsolutePath(hostPath, error);
+    if (!given) return std::nullopt;
+    const std::filesystem::path absolute = given->lexically_normal();
+    if (!absolute.has_filename()) return std::nullopt;
     // The file's own name stays as given: a link there is not followed, so
     // that it names what the disk would refuse to open, not its target.
-    const std::filesystem::path parent = std::filesystem::weakly_canonical(absolute.parent_path(), error);
-    if (error) return std::nullopt;
-    const std::filesystem::path relative = (parent / absolute.filename()).lexically_relative(root);
+    const std::optional<std::filesystem::path> parent = os::WeaklyCanonicalPath(absolute.parent_path(), error);
+    if (!parent) return std::nullopt;
+    const std::filesystem::path relative = (*parent / absolute.filename()).lexically_relative(*root);
     if (relative.empty()) return std::nullopt;
 
     std::string joined;

@@ -1,20 +1,10 @@
-// The parts of the host-file seam that are the same on every host.
+// The parts of the host-file seam's files that are the same on every host,
+// the memory one included.
 #include "os/HostFile.h"
 
 #include <utility>
 
 namespace splash::os {
-
-// On POSIX the UTF-8 forms of a path are its bytes as they are; on Windows
-// they are converted from and to UTF-16, without the ANSI code page.
-std::string PathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-std::filesystem::path PathFromText(std::string_view text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
 
 HostDirectory::HostDirectory(HostDirectory&& other) noexcept
     : native_(std::exchange(other.native_, -1)), path_(std::move(other.path_)) {}

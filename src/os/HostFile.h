@@ -3,8 +3,11 @@
 // replaced at once by another, directories listed without following links,
 // and the few facts of the environment the board needs (its variables, the
 // user's data directory). One implementation speaks POSIX
-// (posix/HostFile.cpp), the other Win32 (windows/HostFile.cpp); the build picks
-// one. Nothing here names a type of either system.
+// (posix/HostFile.cpp), one Win32 (windows/HostFile.cpp), and one holds a
+// whole file tree in memory (memory/), for tests that want no disk; a program
+// links the host's own or the memory one, never both. The environment is the
+// process's own on every one (posix/ and windows/Environment.cpp). Nothing
+// here names a type of any system.
 //
 // Text that meets a path is UTF-8 on every host: on POSIX the bytes of the
 // name as they are, on Windows the UTF-16 name converted, never the ANSI code
@@ -53,6 +56,27 @@ struct EntryStatus {
 // None, with `error` set, when the name cannot be looked at; nothing there
 // is EntryKind::Missing.
 std::optional<EntryStatus> LookAt(const std::filesystem::path& path, std::error_code& error);
+
+// Whether anything stands at the name itself, a link that leads nowhere
+// included. A name that cannot be looked at for another reason than its
+// absence (no permission, say) counts as taken.
+bool AnythingAt(const std::filesystem::path& path);
+
+// Makes the directory and each missing one above it; one already there,
+// reached through links or not, is left as it is. False with `error` set
+// when one cannot be made (something else standing at a name: "Not a
+// directory"); false with `error` clear when, made, the name still does not
+// lead to a directory.
+bool MakeDirectories(const std::filesystem::path& dir, std::error_code& error);
+
+// The path from the root: a relative one taken from the current directory.
+std::optional<std::filesystem::path> AbsolutePath(const std::filesystem::path& path, std::error_code& error);
+// The absolute path with every link followed and no "." or "..": the file's
+// one name. None, with `error` set, when anything on the way is missing.
+std::optional<std::filesystem::path> CanonicalPath(const std::filesystem::path& path, std::error_code& error);
+// As CanonicalPath for as much of the path as is there; the rest, which is
+// not, follows as it is given (lexically normal).
+std::optional<std::filesystem::path> WeaklyCanonicalPath(const std::filesystem::path& path, std::error_code& error);
 
 // Removes the name (a link itself, not what it points at). Nothing there is
 // success.

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -56,23 +55,6 @@ void WaitFromNowOn(int fd) {
 }
 
 }  // namespace
-
-std::optional<std::string> EnvironmentText(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-}
-
-std::optional<std::filesystem::path> UserDataDirectory() {
-    const std::optional<std::string> data = EnvironmentText("XDG_DATA_HOME");
-    // A relative XDG_DATA_HOME is to be ignored, as if it were not set.
-    if (data && !data->empty() && PathFromText(*data).is_absolute()) return PathFromText(*data);
-    const std::optional<std::string> home = EnvironmentText("HOME");
-    if (!home || home->empty()) return std::nullopt;
-    return PathFromText(*home) / ".local" / "share";
-}
-
-std::string_view UserDataDirectoryMissing() { return "neither XDG_DATA_HOME nor HOME is set"; }
 
 std::optional<EntryStatus> LookAt(const std::filesystem::path& path, std::error_code& error) {
     struct stat status {};

@@ -8,32 +8,11 @@
 #include <utility>
 
 #include "os/HostFile.h"
+#include "os/windows/WindowsText.h"
 
 namespace splash::os {
 
 namespace {
-
-// ---- text ----
-
-std::string Utf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                            nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return {};
-    std::string out(static_cast<std::size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), out.data(), bytes,
-                          nullptr, nullptr);
-    return out;
-}
-
-std::wstring Wide(std::string_view text) {
-    if (text.empty()) return {};
-    const int units = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (units <= 0) return {};
-    std::wstring out(static_cast<std::size_t>(units), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), units);
-    return out;
-}
 
 // ---- errors ----
 
@@ -117,27 +96,6 @@ std::optional<FileIdentity> IdentityOf(HANDLE handle, std::error_code& error) {
 }
 
 }  // namespace
-
-std::optional<std::string> EnvironmentText(const char* name) {
-    const std::wstring wideName = Wide(name);
-    const DWORD units = ::GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
-    if (units == 0) {
-        if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-        return std::string();
-    }
-    std::wstring value(units, L'\0');
-    const DWORD got = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), units);
-    value.resize(std::min<DWORD>(got, units));
-    return Utf8(value);
-}
-
-std::optional<std::filesystem::path> UserDataDirectory() {
-    const std::optional<std::string> local = EnvironmentText("LOCALAPPDATA");
-    if (!local || local->empty() || !PathFromText(*local).is_absolute()) return std::nullopt;
-    return PathFromText(*local);
-}
-
-std::string_view UserDataDirectoryMissing() { return "LOCALAPPDATA is not set"; }
 
 std::optional<EntryStatus> LookAt(const std::filesystem::path& path, std::error_code& error) {
     const DWORD attributes = Attributes(path);
