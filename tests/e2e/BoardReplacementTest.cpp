@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -209,12 +210,29 @@ TEST(BoardReplacement, ACreateKilledAtAnyOfItsFileOperationsLeavesTheOldBoardOrT
         ASSERT_EQ(run.exitCode, 0) << run.err;
     };
     // The picture is put there by this build's program whichever the tests drive: the
-    // test is of splash-board's.
+    // test is of splash-board's. The old board is made once and kept as a copy, which
+    // each round puts back in place, its image under the same name every time.
+    const std::filesystem::path oldCopy =
+        board.dir().parent_path() / (board.dir().filename().string() + "-old");
+    const struct RemovedAtTheEnd {
+        const std::filesystem::path& path;
+        ~RemovedAtTheEnd() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } oldCopyRemoved{oldCopy};
     const auto layOldBoard = [&] {
         lay({"create", dir, "--force", "--blocks", "32"});
         const ProgramResult update =
             RunProgram(ThisBuildsUpdateProgram(), {"\\usbdisk\\logo.bmp"}, {{"SPLASH_BOARD", dir}});
         ASSERT_EQ(update.exitCode, 0) << update.err;
+        std::filesystem::copy(board.dir(), oldCopy, std::filesystem::copy_options::recursive);
+    };
+    const auto putOldBoardBack = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(board.dir())) {
+            std::filesystem::remove_all(entry.path());
+        }
+        std::filesystem::copy(oldCopy, board.dir(), std::filesystem::copy_options::recursive);
     };
     // Which board the directory opens as: never none.
     const auto opensAs = [&]() -> std::string {
@@ -249,7 +267,7 @@ TEST(BoardReplacement, ACreateKilledAtAnyOfItsFileOperationsLeavesTheOldBoardOrT
     for (const auto& [call, times] : count) {
         for (int when = 1; when <= times; ++when) {
             SCOPED_TRACE(call + " #" + std::to_string(when) + " of " + std::to_string(times));
-            layOldBoard();
+            putOldBoardBack();
             const ProgramResult cut = BoardToolUnderStrace(
                 {"-o", "/dev/null", "-e", "trace=" + call, "-e",
                  "inject=" + call + ":signal=KILL:when=" + std::to_string(when)},
@@ -264,6 +282,9 @@ TEST(BoardReplacement, ACreateKilledAtAnyOfItsFileOperationsLeavesTheOldBoardOrT
             EXPECT_EQ(Entries(board.dir()), WholeBoardEntries(board));
         }
     }
+    std::cout << "[create cut]";
+    for (const auto& [opened, cuts] : outcomes) std::cout << " " << opened << " " << cuts << ";";
+    std::cout << "\n";
     EXPECT_GT(outcomes["old"], 0);
     EXPECT_GT(outcomes["new"], 0);
 }

@@ -22,10 +22,12 @@
 namespace splash::testing {
 namespace {
 
-constexpr std::uint32_t kPieces = 60;
-constexpr std::uint32_t kFactoryBad = 30;  // inside the splash: stepped over
-constexpr std::uint32_t kEraseFails = 40;  // inside the splash: marked bad, stepped over
-constexpr std::uint32_t kFlashBlocks = 88;
+// A picture of 20 blocks, larger than a full-HD splash (16), with room on the
+// flash past its end that the update must leave alone.
+constexpr std::uint32_t kPieces = 20;
+constexpr std::uint32_t kFactoryBad = 22;  // inside the splash: stepped over
+constexpr std::uint32_t kEraseFails = 28;  // inside the splash: marked bad, stepped over
+constexpr std::uint32_t kFlashBlocks = 48;
 
 // The pieces' blocks: from the start block 16 on, past the two bad ones.
 std::vector<std::uint32_t> PictureBlocks() {
@@ -85,11 +87,11 @@ void ExpectWholeUpdate(const TestBoard& board, const std::map<std::string, std::
 
 // Each block costs two writes of the image (erase, program), the header
 // block's program the last of them. Kill points run from before the first
-// write to that last one: 36 rounds.
+// write to that last one, every other write between: 24 rounds.
 std::vector<int> KillPoints() {
     const int allWrites = 2 * static_cast<int>(kPieces);
     std::vector<int> killPoints{0, 1, 2, 3};
-    for (int writes = 5; writes < allWrites - 2; writes += 4) killPoints.push_back(writes);
+    for (int writes = 5; writes < allWrites - 2; writes += 2) killPoints.push_back(writes);
     killPoints.insert(killPoints.end(), {allWrites - 2, allWrites - 1, allWrites});
     return killPoints;
 }
@@ -103,7 +105,8 @@ class PowerLoss : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(PowerLoss, KilledUpdatesLeaveOldNoneOrNewAndTheNextUpdateWrites) {
     const std::size_t shard = GetParam();
-    TestBoard board({kFlashBlocks, 64, 2048, 64}, "  \"faults\": {\"erase_fail\": [40]},");
+    TestBoard board({kFlashBlocks, 64, 2048, 64},
+                    "  \"faults\": {\"erase_fail\": [" + std::to_string(kEraseFails) + "]},");
     board.MarkBad(kFactoryBad);
     const std::vector<std::uint32_t> blocks = PictureBlocks();
     const std::set<std::uint32_t> writable(blocks.begin(), blocks.end());
@@ -169,12 +172,12 @@ TEST_P(PowerLoss, KilledUpdatesLeaveOldNoneOrNewAndTheNextUpdateWrites) {
     std::cout << " complete pieces on the flash at the kills:";
     for (std::uint32_t pieces : progressSeen) std::cout << " " << pieces;
     std::cout << "\n";
-    // Of all 36 rounds at least 20 kills land and 15 leave no picture; each
+    // Of all 24 rounds at least 14 kills land and 10 leave no picture; each
     // shard is held to its share, rounded up, so that the shards together are
     // held to at least as much.
     const int total = static_cast<int>(killPoints.size());
-    EXPECT_GE(kills, (20 * rounds + total - 1) / total);
-    EXPECT_GE(shown[Shown::None], (15 * rounds + total - 1) / total)
+    EXPECT_GE(kills, (14 * rounds + total - 1) / total);
+    EXPECT_GE(shown[Shown::None], (10 * rounds + total - 1) / total)
         << "most kills land while the header block is erased";
 }
 
