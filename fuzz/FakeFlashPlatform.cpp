@@ -5,52 +5,135 @@
 #include <cstring>
 
 #include "FuzzCheck.h"
+#include "board/UsbDisk.h"
+#include "os/HostFile.h"
+#include "os/TextEncoding.h"
 #include "protocol/IoControlCodes.h"
 
 namespace splash::fuzz {
 
 namespace {
 
+using Kind = board::FlashOperation::Kind;
+
 constexpr std::uint32_t kRegionBytes = 0x8000000;
 constexpr std::uint32_t kSplashBytes = 0x200000;
-constexpr DWORD kNotSupported = 50;
-constexpr DWORD kNoMoreFiles = 18;
 constexpr std::uint8_t kPreparedInfo[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFC, 0xFF, 0xFF, 0xFF};
 constexpr std::uint8_t kBadMarkInfo[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF};
 
-bool Same(const char16_t* a, const std::u16string& b) { return a != nullptr && std::u16string_view(a) == b; }
+std::vector<board::StoreConfig> StoresOf(StoreList list) {
+    switch (list) {
+        case StoreList::UsbThenNand: return {{"USBDISK", "DSK2:"}, {"NANDFS", "DSK1:"}};
+        case StoreList::NandOnly: return {{"NANDFS", "DSK1:"}};
+        case StoreList::LowerCaseName: return {{"nandfs", "DSK1:"}};
+        case StoreList::None: return {};
+        case StoreList::LongerName: return {{"NANDFS2", "DSK1:"}};
+        case StoreList::ShorterName: return {{"NANDF", "DSK1:"}};
+        case StoreList::NotTheNandDevice: return {{"NANDFS", "DSK9:"}};
+        case StoreList::TwoNand: return {{"NANDFS", "DSK1:"}, {"NANDFS", "DSK3:"}};
+    }
+    return {};
+}
 
-bool StartsWith(const char16_t* text, std::u16string_view prefix) {
-    if (text == nullptr) return false;
-    const std::u16string_view view(text);
-    return view.substr(0, prefix.size()) == prefix;
+const FakeBlock& BlockOf(const FakeSetting& setting, std::uint32_t block) {
+    return block < setting.blocks.size() ? setting.blocks[block] : setting.rest;
+}
+
+// The board of the input: its flash the reserved region of the input's
+// geometry, which is all the writer may reach, when a board can have that
+// geometry; otherwise the smallest one, since the system then sends no
+// request beyond the geometry's, which the wrapper answers.
+board::BoardConfig ConfigFor(const FakeSetting& setting) {
+    board::BoardConfig config;
+    const std::uint32_t blockBytes = setting.info.NbBytePerBlock;
+    const std::optional<board::FlashGeometry> geometry =
+        blockBytes == 0 || blockBytes > kRegionBytes ? std::nullopt
+                                                     : testing::BoardGeometryFor(setting.info, kRegionBytes / blockBytes);
+    config.flash = geometry.value_or(testing::SmallestGeometry());
+    config.kernel_route = setting.kernelRoute;
+    config.stores = StoresOf(setting.stores);
+    for (std::uint32_t block = 0; geometry && block < config.flash.blocks; ++block) {
+        const FakeBlock& answers = BlockOf(setting, block);
+        if (!answers.statusServed) config.faults.status_fail.push_back(block);
+        if (!answers.eraseServed) config.faults.erase_fail.push_back(block);
+        if (!answers.writeServed) config.faults.write_fail.push_back(block);
+    }
+    return config;
+}
+
+// The names of a path on the disk, each as the disk would store it; none
+// when one of them no disk could hold (an unpaired surrogate, "." or "..",
+// an empty one, a slash).
+std::optional<std::vector<std::string>> DiskNames(std::u16string_view path) {
+    std::vector<std::string> names;
+    std::u16string_view rest = path.substr(std::u16string_view(u"\\usbdisk\\").size());
+    while (true) {
+        const std::size_t end = rest.find(u'\\');
+        const std::u16string_view part = rest.substr(0, end);
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            const bool high = part[i] >= 0xD800 && part[i] < 0xDC00;
+            const bool low = part[i] >= 0xDC00 && part[i] < 0xE000;
+            if (low || (high && (i + 1 == part.size() || part[i + 1] < 0xDC00 || part[i + 1] >= 0xE000))) {
+                return std::nullopt;
+            }
+            if (high) ++i;
+        }
+        const std::string name = os::Utf16ToUtf8(part);
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
+        names.push_back(name);
+        if (end == std::u16string_view::npos) return names;
+        rest = rest.substr(end + 1);
+    }
+}
+
+// The picture's bytes on the board's disk, as many as a reader could reach:
+// none past where the input stops its reads, none past the reserved region
+// (no larger picture is read).
+void PutPicture(testing::MemoryBoard& board, const FakeSetting& setting) {
+    if (!setting.fileOpens || !board::UsbDisk::Names(setting.picturePath)) return;
+    const std::optional<std::vector<std::string>> names = DiskNames(setting.picturePath);
+    if (!names) return;
+    std::filesystem::path file = board.platform().usbDisk().directory();
+    for (const std::string& name : *names) file /= os::PathFromText(name);
+    std::error_code error;
+    FUZZ_CHECK(os::MakeDirectories(file.parent_path(), error), "the picture's directory cannot be made");
+    os::HostFile out = os::HostFile::Open(file, {.access = os::HostFile::Access::Write, .creation = os::HostFile::Creation::New},
+                                          error);
+    FUZZ_CHECK(out.is_open(), "the picture cannot be put on the disk");
+    const std::uint32_t held = std::min({setting.fileSize, setting.readsUntil, kRegionBytes});
+    std::vector<std::uint8_t> piece;
+    for (std::uint32_t at = 0; at < held; at += static_cast<std::uint32_t>(piece.size())) {
+        piece.resize(std::min<std::uint32_t>(held - at, 1u << 16));
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            piece[i] = FakeFlashPlatform::FileByteOf(setting, at + static_cast<std::uint32_t>(i));
+        }
+        FUZZ_CHECK(out.WriteAt(piece, at, error), "the picture cannot be written to the disk");
+    }
 }
 
 }  // namespace
 
-FakeFlashPlatform::FakeFlashPlatform(FakeSetting setting)
-    : setting_(std::move(setting)),
-      checked_(server_, [](const std::string& broken) { FUZZ_CHECK(false, broken.c_str()); }) {
-    switch (setting_.stores) {
-        case StoreList::UsbThenNand: stores_ = {{u"USBDISK", u"DSK2:"}, {u"NANDFS", u"DSK1:"}}; break;
-        case StoreList::NandOnly: stores_ = {{u"NANDFS", u"DSK1:"}}; break;
-        case StoreList::LowerCaseName: stores_ = {{u"nandfs", u"DSK1:"}}; break;
-        case StoreList::None: break;
-        case StoreList::LongerName: stores_ = {{u"NANDFS2", u"DSK1:"}}; break;
-        case StoreList::ShorterName: stores_ = {{u"NANDF", u"DSK1:"}}; break;
-        case StoreList::DeviceMissing: stores_ = {{u"NANDFS", u"DSK9:"}}; break;
-        case StoreList::TwoNand: stores_ = {{u"NANDFS", u"DSK1:"}, {u"NANDFS", u"DSK3:"}}; break;
-    }
+FuzzBoard::FuzzBoard(const FakeSetting& setting) : board(ConfigFor(setting)) {
+    board.platform().SetCommandLine(setting.commandLine);
+    PutPicture(board, setting);
 }
+
+FakeFlashPlatform::FakeFlashPlatform(FakeSetting setting)
+    : FuzzBoard(setting),
+      PlatformWrapper(board.platform()),
+      setting_(std::move(setting)),
+      geometry_(setting_.info),
+      server_(geometry_, board.platform().targetAddresses()),
+      checked_(server_, [](const std::string& broken) { FUZZ_CHECK(false, broken.c_str()); }) {}
 
 FakeFlashPlatform::~FakeFlashPlatform() {
     for (void* block : allocations_) std::free(block);
 }
 
-std::uint8_t FakeFlashPlatform::FileByte(std::uint32_t offset) const {
-    if (setting_.bmpHeader && offset < 2) return offset == 0 ? 'B' : 'M';
-    if (setting_.bmpHeader && offset < 6) return static_cast<std::uint8_t>(setting_.fileSize >> (8 * (offset - 2)));
-    return static_cast<std::uint8_t>((offset * 131u + (offset >> 9) + setting_.fileSeed) & 0xFF);
+std::uint8_t FakeFlashPlatform::FileByteOf(const FakeSetting& setting, std::uint32_t offset) {
+    if (setting.bmpHeader && offset < 2) return offset == 0 ? 'B' : 'M';
+    if (setting.bmpHeader && offset < 6) return static_cast<std::uint8_t>(setting.fileSize >> (8 * (offset - 2)));
+    return static_cast<std::uint8_t>((offset * 131u + (offset >> 9) + setting.fileSeed) & 0xFF);
 }
 
 bool FakeFlashPlatform::BootLoaderCouldShow() const {
@@ -60,33 +143,14 @@ bool FakeFlashPlatform::BootLoaderCouldShow() const {
     return length >= 54 && length <= setting_.fileSize;
 }
 
-const FakeBlock& FakeFlashPlatform::Block(std::uint32_t block) const {
-    return block < setting_.blocks.size() ? setting_.blocks[block] : setting_.rest;
-}
+const FakeBlock& FakeFlashPlatform::Block(std::uint32_t block) const { return BlockOf(setting_, block); }
 
 BOOL FakeFlashPlatform::Fail(DWORD error) {
-    lastError_ = error;
+    scriptedError_ = error;
     return FALSE;
 }
 
-HANDLE FakeFlashPlatform::Add(Kind kind) {
-    const std::uintptr_t value = nextHandle_;
-    nextHandle_ += 4;
-    handles_.emplace(value, Object{kind});
-    return HANDLE{value};
-}
-
-FakeFlashPlatform::Object* FakeFlashPlatform::Find(HANDLE handle, Kind kind) {
-    const auto found = handles_.find(static_cast<std::uintptr_t>(handle));
-    return found != handles_.end() && found->second.kind == kind ? &found->second : nullptr;
-}
-
-// ---- the flash layer ----
-
-std::optional<std::uint32_t> FakeFlashPlatform::BlockStatus(std::uint32_t block) const {
-    if (block >= setting_.info.NbBlock || !Block(block).statusServed) return std::nullopt;
-    return Block(block).status;
-}
+DWORD FakeFlashPlatform::GetLastError() { return scriptedError_.value_or(target().GetLastError()); }
 
 bool FakeFlashPlatform::Unread(std::uint32_t block) const {
     return block < setting_.info.NbBlock && !Block(block).statusServed;
@@ -103,39 +167,43 @@ bool FakeFlashPlatform::UnreadBlocksMarked() const {
     return true;
 }
 
-bool FakeFlashPlatform::EraseBlock(std::uint32_t block) {
+// ---- the flash ----
+
+void FakeFlashPlatform::BeforeErase(std::uint32_t block) {
     const std::uint32_t blockBytes = setting_.info.NbBytePerBlock;
     FUZZ_CHECK(blockBytes != 0, "an erase on a flash whose blocks hold no bytes");
     FUZZ_CHECK(block >= kSplashBytes / blockBytes, "an erase below the splash area");
     FUZZ_CHECK(block < kRegionBytes / blockBytes, "an erase past the reserved region");
-    const std::optional<std::uint32_t> status = BlockStatus(block);
-    FUZZ_CHECK(status && *status != BLOCK_STATUS_BAD, "an erase of a block the scan took for bad");
+    FUZZ_CHECK(Block(block).statusServed && Block(block).status != BLOCK_STATUS_BAD,
+               "an erase of a block the scan took for bad");
     FUZZ_CHECK(!erasedAny_ || block > lastErased_, "blocks taken out of order, or one twice");
     // The header block alone waits, erased, for the end.
     FUZZ_CHECK(!erasedAny_ || !lastEraseServed_ || lastErasedWritten_ || lastErased_ == headerBlock_,
                "an erased block left unwritten");
     FUZZ_CHECK(!headerWritten_, "an erase after the header block was written");
+}
+
+void FakeFlashPlatform::AfterErase(std::uint32_t block, bool served) {
+    FUZZ_CHECK(served == Block(block).eraseServed, "the board's erase answered otherwise than the input says");
     if (!erasedAny_) firstErased_ = block;
     erasedAny_ = true;
     lastErased_ = block;
-    lastEraseServed_ = Block(block).eraseServed;
+    lastEraseServed_ = served;
     lastErasedWritten_ = false;
-    if (lastEraseServed_ && !headerBlock_) headerBlock_ = block;
-    return lastEraseServed_;
+    if (served && !headerBlock_) headerBlock_ = block;
 }
 
-bool FakeFlashPlatform::WriteSectors(std::uint32_t firstSector, std::uint32_t count,
-                                     std::span<const std::uint8_t> data, std::span<const std::uint8_t> sectorInfo) {
+void FakeFlashPlatform::BeforeWrite(const board::FlashOperation& write) {
     const std::uint32_t perBlock = setting_.info.NbSectorPerBlock;
     FUZZ_CHECK(erasedAny_, "a write before any erase");
     FUZZ_CHECK(perBlock != 0, "a write on a flash whose blocks hold no sectors");
-    const std::uint32_t block = firstSector / perBlock;
-    const std::uint32_t inBlock = firstSector % perBlock;
+    const std::uint32_t block = write.firstSector / perBlock;
+    const std::uint32_t inBlock = write.firstSector % perBlock;
     FUZZ_CHECK(!headerWritten_, "a write after the header block was written");
     // The server resolved the sector information for every sector sent, or refused.
-    const std::uint8_t* info = sectorInfo.data();
+    const std::uint8_t* info = write.sectorInfo.data();
 
-    if (data.data() == nullptr) {
+    if (write.data.data() == nullptr) {
         // A bad mark: on the block that just failed to erase, or on a block
         // whose status could not be read, passed on the way to the next.
         FUZZ_CHECK(inBlock == 0, "a bad mark that does not start at a block's first sector");
@@ -144,12 +212,11 @@ bool FakeFlashPlatform::WriteSectors(std::uint32_t firstSector, std::uint32_t co
         FUZZ_CHECK(afterFailedErase || passedUnread,
                    "sector information alone (or data that could not be mapped) for a block that is not passed over");
         FUZZ_CHECK(marked_.insert(block).second, "a block marked twice");
-        FUZZ_CHECK(count == 1, "a bad mark over more than one sector");
+        FUZZ_CHECK(write.sectorCount == 1, "a bad mark over more than one sector");
         FUZZ_CHECK(std::memcmp(info, kBadMarkInfo, sizeof kBadMarkInfo) == 0, "a bad mark that is not one");
-        return Block(block).writeServed;
+        return;
     }
-    const bool toHeader = block == headerBlock_;
-    if (toHeader) {
+    if (block == headerBlock_) {
         FUZZ_CHECK(lastErased_ == block || lastErasedWritten_, "the header block written before the last piece");
     } else {
         FUZZ_CHECK(block == lastErased_, "a write elsewhere than to the block just erased or the header block");
@@ -159,25 +226,65 @@ bool FakeFlashPlatform::WriteSectors(std::uint32_t firstSector, std::uint32_t co
     }
     // One request for the whole block, its pages in ascending order from the
     // first: the chip takes nothing below a page it has programmed.
-    FUZZ_CHECK(inBlock == 0 && count == perBlock, "a block written in part, or in more than one request");
-    for (std::uint32_t sector = 0; sector < count; ++sector) {
+    FUZZ_CHECK(inBlock == 0 && write.sectorCount == perBlock, "a block written in part, or in more than one request");
+    for (std::uint32_t sector = 0; sector < write.sectorCount; ++sector) {
         FUZZ_CHECK(std::memcmp(info + sector * sizeof(SectorInfo), kPreparedInfo, sizeof kPreparedInfo) == 0,
                    "a sector written without the prepared sector information");
     }
-    const bool served = Block(block).writeServed;
+}
+
+void FakeFlashPlatform::AfterWrite(const board::FlashOperation& write, bool served) {
+    const std::uint32_t block = write.firstSector / setting_.info.NbSectorPerBlock;
+    FUZZ_CHECK(served == Block(block).writeServed, "the board's write answered otherwise than the input says");
+    if (write.data.data() == nullptr) return;
+    const bool toHeader = block == headerBlock_;
     // Nothing may follow the header block's write, served or not.
     if (toHeader) headerWritten_ = true;
-    if (!served) return false;
+    if (!served) return;
     // The flash layer reads every byte it was told of; a buffer shorter than
     // that is read past here, where AddressSanitizer sees it.
-    std::vector<std::uint8_t> written(data.begin(), data.end());
+    std::vector<std::uint8_t> written(write.data.begin(), write.data.end());
     if (!toHeader) {
         writtenData_.push_back(std::move(written));
     } else {
         // The header block, written last, leads the pieces.
         writtenData_.insert(writtenData_.begin(), std::move(written));
     }
-    return true;
+}
+
+template <class Forward>
+BOOL FakeFlashPlatform::Serve(const board::DecodedRequest& decoded, Forward forward) {
+    const auto* operation = std::get_if<board::FlashOperation>(&decoded);
+    if (operation == nullptr) return Forwarded(forward);  // refused as it was read: the checks stopped the run
+    switch (operation->kind) {
+        case Kind::GetInfo: {
+            const FlashInfo boards = board.platform().flash().GetInfo();
+            if (std::memcmp(&setting_.info, &boards, sizeof boards) == 0) return Forwarded(forward);
+            // A geometry the board does not have: the input's own.
+            const board::FlashReply reply = server_.Answer(decoded);
+            return reply.served ? TRUE : Fail(reply.error);
+        }
+        case Kind::GetBlockStatus: {
+            const BOOL served = Forwarded(forward);
+            // Any word the input gives, which the board's spare bytes could not say.
+            const std::uint32_t word = Block(operation->block).status;
+            if (served) std::memcpy(operation->answer, &word, sizeof word);
+            return served;
+        }
+        case Kind::EraseBlock: {
+            BeforeErase(operation->block);
+            const BOOL served = Forwarded(forward);
+            AfterErase(operation->block, served != FALSE);
+            return served;
+        }
+        case Kind::WriteSectors: {
+            BeforeWrite(*operation);
+            const BOOL served = Forwarded(forward);
+            AfterWrite(*operation, served != FALSE);
+            return served;
+        }
+    }
+    return FALSE;
 }
 
 BOOL FakeFlashPlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
@@ -186,127 +293,106 @@ BOOL FakeFlashPlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void
     FUZZ_CHECK(board::FlashServer::KernelRecord(code, in, inSize).has_value(),
                "a kernel request other than a FlashRequest");
     FUZZ_CHECK(out == nullptr && outSize == 0 && bytesReturned == nullptr, "a kernel request with an output");
-    if (!setting_.kernelRoute) return Fail(kNotSupported);
-    const board::FlashReply reply = checked_.Kernel(code, in, inSize, out, outSize);
-    return reply.served ? TRUE : Fail(reply.error);
+    const auto forward = [&] { return target().KernelIoControl(code, in, inSize, out, outSize, bytesReturned); };
+    // Without the route the board serves nothing, whatever the request.
+    if (!setting_.kernelRoute) return Forwarded(forward);
+    return Serve(checked_.CheckKernel(code, in, inSize, out, outSize), forward);
 }
 
 BOOL FakeFlashPlatform::DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out,
                                         DWORD outSize, DWORD* bytesReturned, void* overlapped) {
     ++flashRequests_;
     FUZZ_CHECK(bytesReturned == nullptr && overlapped == nullptr, "a driver request with a count or overlap");
-    FUZZ_CHECK(Find(device, Kind::Driver) != nullptr, "a driver request on a handle that is no open driver");
     const board::DecodedRequest decoded = checked_.CheckDriver(code, in, inSize, out, outSize);
     if (code == IOCTL_NAND_GET_INFO && setting_.driverInfoError != 0) return Fail(setting_.driverInfoError);
-    const board::FlashReply reply = server_.Answer(decoded);
-    return reply.served ? TRUE : Fail(reply.error);
+    const BOOL served = Serve(decoded, [&] {
+        return target().DeviceIoControl(device, code, in, inSize, out, outSize, bytesReturned, overlapped);
+    });
+    FUZZ_CHECK(served || GetLastError() != ERROR_INVALID_HANDLE, "a driver request on a handle that is no open device");
+    return served;
 }
 
 // ---- stores and files ----
 
-void FakeFlashPlatform::FillStore(std::size_t index, STOREINFO* info) const {
-    const Store& store = stores_[index];
-    std::fill(std::begin(info->szDeviceName), std::end(info->szDeviceName), u'\0');
-    std::fill(std::begin(info->szStoreName), std::end(info->szStoreName), u'\0');
-    std::copy(store.device.begin(), store.device.end(), info->szDeviceName);
-    std::copy(store.name.begin(), store.name.end(), info->szStoreName);
-}
-
 HANDLE FakeFlashPlatform::FindFirstStore(STOREINFO* info) {
     FUZZ_CHECK(info != nullptr && info->cbSize == sizeof(STOREINFO), "a store search without the record's size");
-    if (stores_.empty()) {
-        lastError_ = kNoMoreFiles;
-        return INVALID_HANDLE_VALUE;
-    }
-    const HANDLE search = Add(Kind::Search);
-    Find(search, Kind::Search)->position = 1;
-    FillStore(0, info);
-    return search;
+    return Forwarded([&] { return target().FindFirstStore(info); });
 }
 
 BOOL FakeFlashPlatform::FindNextStore(HANDLE search, STOREINFO* info) {
-    Object* object = Find(search, Kind::Search);
-    FUZZ_CHECK(object != nullptr && info != nullptr, "a store search continued on no search");
-    if (object->position >= stores_.size()) return Fail(kNoMoreFiles);
-    FillStore(object->position++, info);
-    return TRUE;
+    FUZZ_CHECK(info != nullptr && info->cbSize == sizeof(STOREINFO), "a store search continued without a record");
+    const BOOL found = Forwarded([&] { return target().FindNextStore(search, info); });
+    FUZZ_CHECK(found || GetLastError() != ERROR_INVALID_HANDLE, "a store search continued on no search");
+    return found;
 }
 
-HANDLE FakeFlashPlatform::OpenStore(const char16_t* deviceName) {
-    for (const Store& store : stores_) {
-        if (Same(deviceName, store.device)) return Add(Kind::Store);
+HANDLE FakeFlashPlatform::CreateFileW(const char16_t* name, DWORD access, DWORD shareMode, void* security,
+                                      DWORD creation, DWORD flags, HANDLE templateFile) {
+    // A device, which the input may keep from opening: the disk's files are the board's.
+    if (!setting_.driverOpens && !(name != nullptr && board::UsbDisk::Names(name))) {
+        Fail(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
     }
-    lastError_ = ERROR_FILE_NOT_FOUND;
-    return INVALID_HANDLE_VALUE;
-}
-
-HANDLE FakeFlashPlatform::CreateFileW(const char16_t* name, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) {
-    if (setting_.driverOpens && (Same(name, u"DSK1:") || Same(name, u"DSK3:"))) return Add(Kind::Driver);
-    if (setting_.fileOpens && StartsWith(name, u"\\usbdisk\\")) return Add(Kind::File);
-    lastError_ = ERROR_FILE_NOT_FOUND;
-    return INVALID_HANDLE_VALUE;
+    return Forwarded(
+        [&] { return target().CreateFileW(name, access, shareMode, security, creation, flags, templateFile); });
 }
 
 BOOL FakeFlashPlatform::ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void* overlapped) {
     FUZZ_CHECK(overlapped == nullptr && bytesRead != nullptr, "a read without its count, or overlapped");
-    *bytesRead = 0;
-    Object* object = Find(file, Kind::File);
-    FUZZ_CHECK(object != nullptr, "a read of a handle that is no open file");
     FUZZ_CHECK(buffer != nullptr || bytesToRead == 0, "a read into no buffer");
-    const std::uint64_t position = object->position;
-    std::uint64_t end = std::min<std::uint64_t>(position + bytesToRead, setting_.fileSize);
-    end = std::min<std::uint64_t>(end, std::max<std::uint64_t>(position, setting_.readsUntil));
-    const auto delivered = static_cast<DWORD>(end - position);
-    if (delivered < bytesToRead && setting_.shortReadFails) return Fail(ERROR_READ_FAULT);
-    auto* into = static_cast<std::uint8_t*>(buffer);
-    for (DWORD i = 0; i < delivered; ++i) into[i] = FileByte(static_cast<std::uint32_t>(position + i));
-    object->position = static_cast<std::size_t>(end);
-    *bytesRead = delivered;
-    return TRUE;
+    const BOOL read = Forwarded([&] { return target().ReadFile(file, buffer, bytesToRead, bytesRead, overlapped); });
+    FUZZ_CHECK(read || GetLastError() != ERROR_INVALID_HANDLE, "a read of a handle that is no open file");
+    if (read && *bytesRead < bytesToRead && setting_.shortReadFails) {
+        *bytesRead = 0;
+        return Fail(ERROR_READ_FAULT);
+    }
+    return read;
 }
 
 DWORD FakeFlashPlatform::GetFileSize(HANDLE file, DWORD* sizeHigh) {
-    FUZZ_CHECK(Find(file, Kind::File) != nullptr, "the size of a handle that is no open file");
+    const DWORD low = Forwarded([&] { return target().GetFileSize(file, sizeHigh); });
+    const bool failed = low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR;
+    FUZZ_CHECK(!failed || GetLastError() != ERROR_INVALID_HANDLE, "the size of a handle that is no open file");
+    if (failed) return low;
     if (setting_.sizeFails) {
-        lastError_ = ERROR_GEN_FAILURE;
+        Fail(ERROR_GEN_FAILURE);
         return INVALID_FILE_SIZE;
     }
-    lastError_ = NO_ERROR;
+    // The size the input gives, which the disk holds only as far as it is read.
     if (sizeHigh != nullptr) *sizeHigh = 0;
     return setting_.fileSize;
 }
 
 BOOL FakeFlashPlatform::CloseHandle(HANDLE handle) {
-    FUZZ_CHECK(handles_.erase(static_cast<std::uintptr_t>(handle)) == 1, "a handle closed that is not open");
-    return TRUE;
+    const BOOL closed = Forwarded([&] { return target().CloseHandle(handle); });
+    FUZZ_CHECK(closed, "a handle closed that is not open");
+    return closed;
 }
 
 // ---- registry, console, memory ----
 
-LONG FakeFlashPlatform::RegOpenKeyExW(HKEY, const char16_t*, DWORD, REGSAM, HKEY*) {
-    return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
-}
-
-LONG FakeFlashPlatform::RegCreateKeyExW(HKEY, const char16_t* subKey, DWORD, char16_t*, DWORD, REGSAM, void*,
-                                        HKEY* result, DWORD* disposition) {
+LONG FakeFlashPlatform::RegCreateKeyExW(HKEY key, const char16_t* subKey, DWORD reserved, char16_t* keyClass,
+                                        DWORD options, REGSAM access, void* security, HKEY* result,
+                                        DWORD* disposition) {
     FUZZ_CHECK(subKey != nullptr && result != nullptr, "a key created without a name or a place for it");
-    const std::uintptr_t key = nextKey_++;
-    keys_.insert(key);
-    *result = HKEY{key};
-    if (disposition != nullptr) *disposition = REG_CREATED_NEW_KEY;
-    return ERROR_SUCCESS;
+    return Forwarded([&] {
+        return target().RegCreateKeyExW(key, subKey, reserved, keyClass, options, access, security, result,
+                                        disposition);
+    });
 }
 
-LONG FakeFlashPlatform::RegSetValueExW(HKEY key, const char16_t* valueName, DWORD, DWORD, const BYTE* data,
-                                       DWORD) {
-    FUZZ_CHECK(keys_.count(static_cast<std::uintptr_t>(key)) == 1, "a value set on a key that is not open");
+LONG FakeFlashPlatform::RegSetValueExW(HKEY key, const char16_t* valueName, DWORD reserved, DWORD type,
+                                       const BYTE* data, DWORD dataSize) {
     FUZZ_CHECK(valueName != nullptr && data != nullptr, "a value without a name or data");
-    return ERROR_SUCCESS;
+    const LONG status = Forwarded([&] { return target().RegSetValueExW(key, valueName, reserved, type, data, dataSize); });
+    FUZZ_CHECK(status != static_cast<LONG>(ERROR_INVALID_HANDLE), "a value set on a key that is not open");
+    return status;
 }
 
 LONG FakeFlashPlatform::RegCloseKey(HKEY key) {
-    FUZZ_CHECK(keys_.erase(static_cast<std::uintptr_t>(key)) == 1, "a key closed that is not open");
-    return ERROR_SUCCESS;
+    const LONG status = Forwarded([&] { return target().RegCloseKey(key); });
+    FUZZ_CHECK(status == ERROR_SUCCESS, "a key closed that is not open");
+    return status;
 }
 
 void FakeFlashPlatform::WriteConsole(std::u16string_view text) {
@@ -326,11 +412,5 @@ void FakeFlashPlatform::Release(void* block) {
     FUZZ_CHECK(allocations_.erase(block) == 1, "a block released that was not allocated, or twice");
     std::free(block);
 }
-
-TargetAddress FakeFlashPlatform::MapTargetBuffer(const void* buffer, std::size_t bytes) {
-    return addresses_.Map(buffer, bytes);
-}
-
-void FakeFlashPlatform::UnmapTargetBuffer(TargetAddress address) { addresses_.Unmap(address); }
 
 }  // namespace splash::fuzz

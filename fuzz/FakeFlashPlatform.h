@@ -1,19 +1,23 @@
-// A platform held in memory for fuzzing the whole update run: a flash layer
-// with any geometry and any answer per block, served by the kernel route and
-// by a NAND driver behind a store search, a USB disk with one picture, an
-// allocator with a ceiling, a registry that takes every write.
+// The platform for fuzzing the whole update run: a real board held in
+// memory (tests/support/MemoryBoard), under a wrapper that makes of it the
+// board the input describes, answering itself only what no board could: a
+// geometry no flash has, any status word per block, a driver's geometry
+// request that fails, a picture whose size the disk does not hold or whose
+// reads come up short, an allocator with a ceiling.
 //
-// The requests of both flash routes are read by the board's FlashServer,
-// held to its checking wrapper's rules, and answered from this fake as their
-// back end. While it serves, it holds the system to those rules and to the
-// layout's safety rules, and stops the run (FUZZ_CHECK) at the first one
-// broken: nothing is erased or written outside the splash area, or on a
-// block the scan was told is bad; every block is erased before it is
+// The board serves the rest as it serves a program: the store search and
+// the devices, the USB disk and its rules, the registry, and the flash with
+// its fault lists (the blocks whose status, erase or write is not served),
+// its programming that only clears bits and its pages in ascending order.
+// Each flash request is first read as the system meant it, held to the
+// checking wrapper's rules (CheckedFlashServer), and, while it is served, the
+// run is held to the layout's safety rules and stopped (FUZZ_CHECK) at the
+// first one broken: nothing is erased or written outside the splash area, or
+// on a block the scan was told is bad; every block is erased before it is
 // written, written whole with the prepared sector information, and never twice.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -21,10 +25,10 @@
 #include <vector>
 
 #include "CheckedFlashServer.h"
+#include "MemoryBoard.h"
 #include "board/FlashBackEnd.h"
 #include "board/FlashServer.h"
-#include "platform/Platform.h"
-#include "platform/TargetAddressSpace.h"
+#include "platform/PlatformWrapper.h"
 #include "protocol/FlashRecords.h"
 
 namespace splash::fuzz {
@@ -38,7 +42,16 @@ struct FakeBlock {
 };
 
 // The store lists a search can meet.
-enum class StoreList { UsbThenNand, NandOnly, LowerCaseName, None, LongerName, ShorterName, DeviceMissing, TwoNand };
+enum class StoreList {
+    UsbThenNand,
+    NandOnly,
+    LowerCaseName,
+    None,
+    LongerName,
+    ShorterName,
+    NotTheNandDevice,  // the store's device is one the NAND driver does not answer on
+    TwoNand,
+};
 inline constexpr int kStoreLists = 8;
 
 struct FakeSetting {
@@ -50,6 +63,9 @@ struct FakeSetting {
     std::vector<FakeBlock> blocks;  // the first blocks; every other one answers as `rest`
     FakeBlock rest;
 
+    // The picture is put on the disk at this path (as the run is given it)
+    // when `fileOpens`, unless no disk could hold a file of that name.
+    std::u16string picturePath;
     bool fileOpens = true;
     bool sizeFails = false;
     std::uint32_t fileSize = 0;
@@ -64,14 +80,21 @@ struct FakeSetting {
     std::u16string commandLine;
 };
 
-class FakeFlashPlatform : public Platform, private board::FlashBackEnd {
+// The board under the wrapper, made before the wrapper takes it for its target.
+struct FuzzBoard {
+    explicit FuzzBoard(const FakeSetting& setting);
+    testing::MemoryBoard board;
+};
+
+class FakeFlashPlatform : private FuzzBoard, public PlatformWrapper {
 public:
     explicit FakeFlashPlatform(FakeSetting setting);
     ~FakeFlashPlatform() override;
 
     // The picture's bytes: they follow from the seed, the size and whether it
     // carries a header.
-    std::uint8_t FileByte(std::uint32_t offset) const;
+    std::uint8_t FileByte(std::uint32_t offset) const { return FileByteOf(setting_, offset); }
+    static std::uint8_t FileByteOf(const FakeSetting& setting, std::uint32_t offset);
     // Whether the boot loader could show the file: "BM", then a length from
     // 54 bytes up to the file's size.
     bool BootLoaderCouldShow() const;
@@ -86,9 +109,9 @@ public:
     // the writer erased, and every such block it passed carries a bad mark.
     bool UnreadBlocksMarked() const;
     std::size_t liveAllocations() const { return allocations_.size(); }
-    std::size_t liveMappings() const { return addresses_.LiveMappings(); }
-    std::size_t openHandles() const { return handles_.size(); }
-    std::size_t openKeys() const { return keys_.size(); }
+    std::size_t liveMappings() const { return board.platform().LiveTargetMappings(); }
+    std::size_t openHandles() const { return board.platform().OpenHandles(); }
+    std::size_t openKeys() const { return board.platform().OpenKeys(); }
     const std::u16string& console() const { return console_; }
 
     BOOL KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
@@ -97,68 +120,73 @@ public:
                          DWORD* bytesReturned, void* overlapped) override;
     HANDLE FindFirstStore(STOREINFO* info) override;
     BOOL FindNextStore(HANDLE search, STOREINFO* info) override;
-    HANDLE OpenStore(const char16_t* deviceName) override;
     HANDLE CreateFileW(const char16_t* name, DWORD access, DWORD shareMode, void* security, DWORD creation,
                        DWORD flags, HANDLE templateFile) override;
     BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead, void* overlapped) override;
     DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) override;
     BOOL CloseHandle(HANDLE handle) override;
-    DWORD GetLastError() override { return lastError_; }
-    LONG RegOpenKeyExW(HKEY key, const char16_t* subKey, DWORD options, REGSAM access, HKEY* result) override;
+    DWORD GetLastError() override;
     LONG RegCreateKeyExW(HKEY key, const char16_t* subKey, DWORD reserved, char16_t* keyClass, DWORD options,
                          REGSAM access, void* security, HKEY* result, DWORD* disposition) override;
     LONG RegSetValueExW(HKEY key, const char16_t* valueName, DWORD reserved, DWORD type, const BYTE* data,
                         DWORD dataSize) override;
     LONG RegCloseKey(HKEY key) override;
-    char16_t* GetCommandLineW() override { return setting_.commandLine.data(); }
     void Sleep(DWORD) override {}
     void WriteConsole(std::u16string_view text) override;
     void* Allocate(std::size_t bytes) override;
     void Release(void* block) override;
-    TargetAddress MapTargetBuffer(const void* buffer, std::size_t bytes) override;
-    void UnmapTargetBuffer(TargetAddress address) override;
 
 private:
-    enum class Kind { Search, Store, Driver, File };
-    struct Object {
-        Kind kind;
-        std::size_t position = 0;  // the next store of a search, the read offset of a file
-    };
-    struct Store {
-        std::u16string name;
-        std::u16string device;
+    // The flash as the system is told of it, by which its requests are read:
+    // the input's geometry. It serves nothing itself but that geometry.
+    class AnsweredGeometry final : public board::FlashBackEnd {
+    public:
+        explicit AnsweredGeometry(const FlashInfo& info) : info_(info) {}
+        FlashInfo GetInfo() const override { return info_; }
+        std::optional<std::uint32_t> BlockStatus(std::uint32_t) const override { return std::nullopt; }
+        bool EraseBlock(std::uint32_t) override { return false; }
+        bool WriteSectors(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>,
+                          std::span<const std::uint8_t>) override {
+            return false;
+        }
+
+    private:
+        FlashInfo info_;
     };
 
     const FakeBlock& Block(std::uint32_t block) const;
-    HANDLE Add(Kind kind);
-    Object* Find(HANDLE handle, Kind kind);
+    // A failure the input scripts, answered here: GetLastError gives `error`
+    // until the next call goes to the board.
     BOOL Fail(DWORD error);
-    void FillStore(std::size_t index, STOREINFO* info) const;
+    template <class Call>
+    auto Forwarded(Call call) {
+        scriptedError_.reset();
+        return call();
+    }
+    // A request as the system meant it, served by the board but for what the
+    // input answers itself (the geometry, the status words), and held to the
+    // safety rules on its way.
+    template <class Forward>
+    BOOL Serve(const board::DecodedRequest& decoded, Forward forward);
 
-    // The flash layer, by either route: the server's back end.
-    FlashInfo GetInfo() const override { return setting_.info; }
-    std::optional<std::uint32_t> BlockStatus(std::uint32_t block) const override;
-    bool EraseBlock(std::uint32_t block) override;
-    bool WriteSectors(std::uint32_t firstSector, std::uint32_t count, std::span<const std::uint8_t> data,
-                      std::span<const std::uint8_t> sectorInfo) override;
-
-    FakeSetting setting_;
-    std::vector<Store> stores_;
-    TargetAddressSpace addresses_;
-    board::FlashServer server_{*this, addresses_};
-    board::CheckedFlashServer checked_;
-    std::map<std::uintptr_t, Object> handles_;
-    std::uintptr_t nextHandle_ = 0x40;
-    std::set<std::uintptr_t> keys_;
-    std::uintptr_t nextKey_ = 0x1000;
-    std::set<void*> allocations_;
-    std::uint32_t allocationCount_ = 0;
-    DWORD lastError_ = NO_ERROR;
-    std::u16string console_;
-    std::size_t flashRequests_ = 0;
+    // The safety rules, before and after the board served an erase or a write.
+    void BeforeErase(std::uint32_t block);
+    void AfterErase(std::uint32_t block, bool served);
+    void BeforeWrite(const board::FlashOperation& write);
+    void AfterWrite(const board::FlashOperation& write, bool served);
 
     // A block of the chip whose status request is not served.
     bool Unread(std::uint32_t block) const;
+
+    FakeSetting setting_;
+    AnsweredGeometry geometry_;
+    board::FlashServer server_;
+    board::CheckedFlashServer checked_;
+    std::set<void*> allocations_;
+    std::uint32_t allocationCount_ = 0;
+    std::optional<DWORD> scriptedError_;
+    std::u16string console_;
+    std::size_t flashRequests_ = 0;
 
     // What the writer has done to the flash so far in this run.
     bool erasedAny_ = false;
@@ -167,8 +195,7 @@ private:
     bool lastEraseServed_ = false;
     bool lastErasedWritten_ = false;
     std::optional<std::uint32_t> headerBlock_;  // the first block that erased: the header's
-    // The header block goes out in two writes: its sectors after the first,
-    // then the first, the one with "BM" (a block of one sector: that alone).
+    // Nothing goes to the flash after the header block's one write.
     bool headerWritten_ = false;
     std::set<std::uint32_t> marked_;
     std::vector<std::vector<std::uint8_t>> writtenData_;

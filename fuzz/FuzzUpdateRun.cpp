@@ -1,5 +1,5 @@
 // The whole update run, headless from a command line or interactive from
-// the path box, on a fake platform whose flash geometry, per-block answers,
+// the path box, on a board in memory whose flash geometry, per-block answers,
 // store list, picture file and allocator all come from the input.
 //
 // Besides the sanitizers and the fake's own safety rules, it holds the run
@@ -107,11 +107,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setting.info.FlashType = in.U32();
     setting.info.NbBlock = in.U32();
     setting.info.NbSectorPerBlock = in.U16();
-    setting.info.NbBytePerSector = in.U16();
+    const std::uint16_t sectorBytes = in.U16();
     const std::uint32_t blockBytes = in.U32();
-    setting.info.NbBytePerBlock = consistentGeometry
-                                      ? std::uint32_t{setting.info.NbSectorPerBlock} * setting.info.NbBytePerSector
-                                      : blockBytes;
+    if (consistentGeometry) {
+        // Sectors of a size a board has, 512 bytes to 32 KiB: the writer then
+        // meets the board's flash with the geometry it is told of.
+        setting.info.NbBytePerSector = static_cast<std::uint16_t>(512u << (sectorBytes % 7));
+        setting.info.NbBytePerBlock = std::uint32_t{setting.info.NbSectorPerBlock} * setting.info.NbBytePerSector;
+    } else {
+        // Any sector size, with a block size that disagrees: the run ends at the geometry.
+        setting.info.NbBytePerSector = sectorBytes;
+        const std::uint64_t sectors = std::uint64_t{setting.info.NbSectorPerBlock} * sectorBytes;
+        setting.info.NbBytePerBlock = blockBytes == sectors ? blockBytes + 1 : blockBytes;
+    }
     const std::uint32_t fileSize = in.U32();
     // Pictures stay small unless asked: the room check meets the large ones.
     setting.fileSize = largeFile ? fileSize : fileSize % (256 * 1024);
@@ -134,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!interactive && path.empty()) return 0;  // the dialog would wait for a user
     if (!interactive) setting.commandLine = path;
+    // The run takes the path as it is given, the box at most 259 characters of it.
+    setting.picturePath = interactive ? path.substr(0, 259) : path;
     const FakeSetting held = setting;
     FakeFlashPlatform os(std::move(setting));
     WindowlessDialogWindow window;

@@ -100,6 +100,11 @@ public:
     std::size_t OpenHandles() const { return handles_.size(); }
     std::size_t OpenKeys() const { return keys_.size(); }
     std::size_t LiveTargetMappings() const { return addresses_.LiveMappings(); }
+    // The buffers mapped for requests, for a double that reads a request
+    // before the board serves it.
+    const TargetAddressSpace& targetAddresses() const { return addresses_; }
+    // The flash as it stands, for a test to read back.
+    const SimulatedNand& flash() const { return nand_; }
 
     BOOL KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
                          DWORD* bytesReturned) override;

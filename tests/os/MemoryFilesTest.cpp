@@ -1,5 +1,5 @@
-// What the memory host offers a test beyond the seam: trees copied (their
-// files sharing bytes until written), trees removed, links made.
+// What the memory host offers a test beyond the seam: files made whole at
+// once (sharing their bytes until written), trees removed, links made.
 #include <gtest/gtest.h>
 
 #include "HostUnderTest.h"
@@ -11,34 +11,42 @@ namespace {
 
 using namespace testing;
 
-TEST(MemoryFilesTest, ACopiedTreeIsItsOwnFromTheStart) {
+// Two erased images share their bytes until written: each write is its own.
+TEST(MemoryFilesTest, AFilledFileHoldsItsByteWhereverItIsNotWritten) {
     const ScratchDir dir;
-    MakeDirectory(dir / "board" / "usbdisk");
-    WriteText(dir / "board" / "nand.img", std::string(10000, '\xFF'));
-    WriteText(dir / "board" / "usbdisk" / "logo.bmp", "BM picture");
+    const std::size_t bytes = 3 * 65536 + 100;  // beyond a whole number of the host's chunks
     std::error_code error;
-    ASSERT_TRUE(memory::MakeLink("nand.img", dir / "board" / "image", error)) << error.message();
+    ASSERT_TRUE(memory::FillFile(dir / "a.img", bytes, 0xFF, error)) << error.message();
+    ASSERT_TRUE(memory::FillFile(dir / "b.img", bytes, 0xFF, error)) << error.message();
+    ASSERT_TRUE(memory::FillFile(dir / "c.bin", 10, 0x5A, error)) << error.message();
+    EXPECT_EQ(ReadText(dir / "c.bin"), std::string(10, '\x5A'));
 
-    ASSERT_TRUE(memory::CopyTree(dir / "board", dir / "copy", error)) << error.message();
-    EXPECT_EQ(ReadText(dir / "copy" / "usbdisk" / "logo.bmp"), "BM picture");
-    EXPECT_EQ(LookAt(dir / "copy" / "image", error)->kind, EntryKind::Link) << "a link copied as a link";
-    EXPECT_EQ(ReadText(dir / "copy" / "image"), std::string(10000, '\xFF')) << "leading to the copy's own file";
-    EXPECT_NE(IdentityAt(dir / "copy" / "nand.img", error), IdentityAt(dir / "board" / "nand.img", error));
+    HostFile a = HostFile::Open(dir / "a.img", {.access = HostFile::Access::ReadWrite}, error);
+    ASSERT_TRUE(a.WriteAt(std::vector<std::uint8_t>(70000, 0x12), 60000, error)) << error.message();
+    EXPECT_EQ(a.Size(error), bytes);
+    EXPECT_EQ(ReadText(dir / "a.img"),
+              std::string(60000, '\xFF') + std::string(70000, '\x12') + std::string(bytes - 130000, '\xFF'));
+    EXPECT_EQ(ReadText(dir / "b.img"), std::string(bytes, '\xFF'));
+    // Grown past its end, the file reads zeros there, not its byte.
+    ASSERT_TRUE(a.WriteAt(std::vector<std::uint8_t>{1}, bytes + 10, error));
+    EXPECT_EQ(ReadBytes(dir / "a.img", bytes - 1, 12), (std::vector<std::uint8_t>{0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
 
-    // Written on either side, the other stays as it was.
-    HostFile copy = HostFile::Open(dir / "copy" / "nand.img", {.access = HostFile::Access::ReadWrite}, error);
-    ASSERT_TRUE(copy.WriteAt(std::vector<std::uint8_t>(5000, 0x12), 4000, error)) << error.message();
-    WriteText(dir / "board" / "usbdisk" / "logo.bmp", "BM other");
-    EXPECT_EQ(ReadText(dir / "board" / "nand.img"), std::string(10000, '\xFF'));
-    EXPECT_EQ(ReadText(dir / "copy" / "nand.img"),
-              std::string(4000, '\xFF') + std::string(5000, '\x12') + std::string(1000, '\xFF'));
-    EXPECT_EQ(ReadText(dir / "copy" / "usbdisk" / "logo.bmp"), "BM picture");
-
-    EXPECT_FALSE(memory::CopyTree(dir / "board", dir / "copy", error)) << "onto a name that is taken";
+    EXPECT_FALSE(memory::FillFile(dir / "a.img", 1, 0, error)) << "onto a name that is taken";
     EXPECT_EQ(error, std::errc::file_exists);
-    EXPECT_FALSE(memory::CopyTree(dir / "missing", dir / "other", error));
+    EXPECT_FALSE(memory::FillFile(dir / "missing" / "x", 1, 0, error));
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
-    EXPECT_FALSE(memory::MakeLink("anywhere", dir / "board" / "image", error));
+}
+
+TEST(MemoryFilesTest, ALinkLeadsWhereverItSaysAndTakesItsNameOnlyOnce) {
+    const ScratchDir dir;
+    WriteText(dir / "file", "text");
+    std::error_code error;
+    ASSERT_TRUE(memory::MakeLink("file", dir / "relative", error)) << error.message();
+    ASSERT_TRUE(memory::MakeLink(dir / "nowhere", dir / "dangling", error)) << error.message();
+    EXPECT_EQ(ReadText(dir / "relative"), "text");
+    EXPECT_EQ(LookAt(dir / "dangling", error)->kind, EntryKind::Link);
+    EXPECT_EQ(IdentityAt(dir / "dangling", error), std::nullopt);
+    EXPECT_FALSE(memory::MakeLink("anywhere", dir / "relative", error));
     EXPECT_EQ(error, std::errc::file_exists);
 }
 

@@ -20,19 +20,6 @@ std::optional<Walk> FreeName(const std::filesystem::path& at, std::error_code& e
     return walk;
 }
 
-std::shared_ptr<Node> Copy(const Node& from) {
-    Tree& tree = Tree::Get();
-    std::shared_ptr<Node> copy = tree.NewNode(from.kind);
-    copy->mode = from.mode;
-    copy->owner = from.owner;
-    copy->group = from.group;
-    copy->size = from.size;
-    copy->chunks = from.chunks;
-    copy->target = from.target;
-    for (const auto& [name, entry] : from.entries) tree.Place(copy, name, Copy(*entry));
-    return copy;
-}
-
 }  // namespace
 
 bool MakeLink(const std::filesystem::path& target, const std::filesystem::path& at, std::error_code& error) {
@@ -45,14 +32,13 @@ bool MakeLink(const std::filesystem::path& target, const std::filesystem::path& 
     return true;
 }
 
-bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error) {
+bool FillFile(const std::filesystem::path& path, std::uint64_t bytes, std::uint8_t byte, std::error_code& error) {
     const Guard guard(Tree::Get().mutex());
-    const std::optional<Walk> source = Tree::Get().Find(from, false, error);
-    if (!source) return false;
-    if (!source->node) return Failed(error, std::errc::no_such_file_or_directory);
-    const std::optional<Walk> target = FreeName(to, error);
-    if (!target) return false;
-    Tree::Get().Place(target->parent, target->name, Copy(*source->node));
+    const std::optional<Walk> walk = FreeName(path, error);
+    if (!walk) return false;
+    std::shared_ptr<Node> file = Tree::Get().NewNode(EntryKind::Regular);
+    file->Fill(bytes, byte);
+    Tree::Get().Place(walk->parent, walk->name, file);
     return true;
 }
 

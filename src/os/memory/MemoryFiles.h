@@ -1,8 +1,9 @@
 // What a test does to the memory host's tree that no program asks of a
-// host: links made, trees copied (a board laid down once and handed out
-// fresh to each test), trees removed.
+// host: links made, files made whole at once (a board's erased image), trees
+// removed.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -12,11 +13,10 @@ namespace splash::os::memory {
 // Something at `at` already: "File exists".
 bool MakeLink(const std::filesystem::path& target, const std::filesystem::path& at, std::error_code& error);
 
-// `from` (a file, or a directory with everything below it, links copied as
-// links) copied to `to`, where nothing may stand yet. A copied file shares
-// its bytes with the original until one of the two is written, so a copy
-// costs little whatever the size of its files.
-bool CopyTree(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error);
+// A new file at `path` of `bytes` bytes, each of them `byte`, where nothing
+// may stand yet. A file of 0xFF (or 0x00) bytes takes no room of its own
+// until it is written, whatever its size.
+bool FillFile(const std::filesystem::path& path, std::uint64_t bytes, std::uint8_t byte, std::error_code& error);
 
 // `path` and everything below it removed; nothing there is no failure.
 // Files still open stay readable through their handles.

@@ -78,7 +78,9 @@ void Node::Write(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
                 chunk = std::make_shared<Chunk>(*chunk);
             }
             std::memcpy(chunk->data() + within, from, part);
-            if (part != kChunkBytes && AllErased(chunk->data())) chunk = ErasedChunk();
+            // A chunk filled by writes that go on from one another is looked at
+            // once, when the last of them reaches its end.
+            if (within + part == kChunkBytes && AllErased(chunk->data())) chunk = ErasedChunk();
         }
         done += part;
     }
@@ -97,6 +99,25 @@ void Node::Resize(std::uint64_t bytes) {
     }
     chunks.resize(count);
     size = bytes;
+}
+
+void Node::Fill(std::uint64_t bytes, std::uint8_t byte) {
+    chunks.clear();
+    size = 0;
+    Resize(bytes);
+    if (byte == 0) return;
+    std::shared_ptr<Chunk> filled = ErasedChunk();
+    if (byte != 0xFF) {
+        filled = std::make_shared<Chunk>();
+        filled->fill(byte);
+    }
+    std::fill(chunks.begin(), chunks.end(), filled);
+    if (const std::size_t kept = static_cast<std::size_t>(bytes % kChunkBytes); kept != 0) {
+        // Past the end the last chunk holds zeros, as every file's does.
+        auto last = std::make_shared<Chunk>(*filled);
+        std::memset(last->data() + kept, 0, kChunkBytes - kept);
+        chunks.back() = std::move(last);
+    }
 }
 
 std::filesystem::path Walk::Path() const {

@@ -22,10 +22,11 @@
 namespace splash::os::memory {
 
 // A file's bytes are held in chunks of this size. A chunk no one has
-// written reads as zeros and takes no room; one of 0xFF bytes alone (erased
-// flash, a fresh image) is one chunk that every such place shares; and a
-// copied file shares every chunk with its original until one of them writes it.
-inline constexpr std::size_t kChunkBytes = 4096;
+// written reads as zeros and takes no room, and one of 0xFF bytes alone
+// (erased flash, a fresh image) is one chunk that every such place shares
+// until it is written: an image of hundreds of megabytes, erased, is a few
+// thousand pointers.
+inline constexpr std::size_t kChunkBytes = 64 * 1024;
 using Chunk = std::array<std::uint8_t, kChunkBytes>;
 
 struct Node {
@@ -54,6 +55,8 @@ struct Node {
     void Write(std::span<const std::uint8_t> bytes, std::uint64_t offset);
     // The size set, bytes past it dropped, new ones zeros.
     void Resize(std::uint64_t bytes);
+    // The file made `bytes` long, every byte `byte`.
+    void Fill(std::uint64_t bytes, std::uint8_t byte);
 };
 
 // One open of a file, as its handles (a duplicate's too) share it: its
