@@ -1,10 +1,7 @@
 #include "BoardAccess.h"
 
-#include <iostream>
-
 #include "board/BoardError.h"
 #include "board/BoardLocation.h"
-#include "board/EscapedInput.h"
 #include "os/HostFile.h"
 
 namespace splash::tool {
@@ -19,8 +16,6 @@ board::BoardLock CheckedAndLocked(const std::filesystem::path& dir) {
 }
 
 }  // namespace
-
-void TellUser(const std::string& line) { std::cerr << "splash-board: " << board::Escaped(line) << std::endl; }
 
 std::filesystem::path CreationDirectory(const GlobalOptions& global, const std::string& argument) {
     if (!argument.empty()) return os::PathFromText(argument);

@@ -6,16 +6,13 @@
 
 #include "Command.h"
 #include "RawFlash.h"
+#include "TellUser.h"
 #include "board/BoardConfig.h"
 #include "board/BoardLock.h"
 #include "board/LockedImage.h"
 #include "board/NandImage.h"
 
 namespace splash::tool {
-
-// Writes a notice from the board (waiting for a busy board, making the
-// default board) to stderr.
-void TellUser(const std::string& line);
 
 // The directory `create` lays a board down in: its own argument, else
 // --board, else SPLASH_BOARD, else the default directory.

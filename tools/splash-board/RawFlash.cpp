@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "BoardAccess.h"
+#include "TellUser.h"
 #include "board/BoardError.h"
 #include "os/HostFile.h"
 
