@@ -146,11 +146,11 @@ bool FakeFlashPlatform::BootLoaderCouldShow() const {
 const FakeBlock& FakeFlashPlatform::Block(std::uint32_t block) const { return BlockOf(setting_, block); }
 
 BOOL FakeFlashPlatform::Fail(DWORD error) {
-    scriptedError_ = error;
+    lastError_.Fail(error);
     return FALSE;
 }
 
-DWORD FakeFlashPlatform::GetLastError() { return scriptedError_.value_or(target().GetLastError()); }
+DWORD FakeFlashPlatform::GetLastError() { return lastError_.Get(); }
 
 bool FakeFlashPlatform::Unread(std::uint32_t block) const {
     return block < setting_.info.NbBlock && !Block(block).statusServed;

@@ -25,8 +25,9 @@
 #include <vector>
 
 #include "CheckedFlashServer.h"
+#include "LastError.h"
 #include "MemoryBoard.h"
-#include "board/FlashBackEnd.h"
+#include "ToldGeometry.h"
 #include "board/FlashServer.h"
 #include "platform/PlatformWrapper.h"
 #include "protocol/FlashRecords.h"
@@ -137,32 +138,12 @@ public:
     void Release(void* block) override;
 
 private:
-    // The flash as the system is told of it, by which its requests are read:
-    // the input's geometry. It serves nothing itself but that geometry.
-    class AnsweredGeometry final : public board::FlashBackEnd {
-    public:
-        explicit AnsweredGeometry(const FlashInfo& info) : info_(info) {}
-        FlashInfo GetInfo() const override { return info_; }
-        std::optional<std::uint32_t> BlockStatus(std::uint32_t) const override { return std::nullopt; }
-        bool EraseBlock(std::uint32_t) override { return false; }
-        bool WriteSectors(std::uint32_t, std::uint32_t, std::span<const std::uint8_t>,
-                          std::span<const std::uint8_t>) override {
-            return false;
-        }
-
-    private:
-        FlashInfo info_;
-    };
-
     const FakeBlock& Block(std::uint32_t block) const;
     // A failure the input scripts, answered here: GetLastError gives `error`
     // until the next call goes to the board.
     BOOL Fail(DWORD error);
     template <class Call>
-    auto Forwarded(Call call) {
-        scriptedError_.reset();
-        return call();
-    }
+    auto Forwarded(Call call) { return lastError_.Forwarded(call); }
     // A request as the system meant it, served by the board but for what the
     // input answers itself (the geometry, the status words), and held to the
     // safety rules on its way.
@@ -179,12 +160,13 @@ private:
     bool Unread(std::uint32_t block) const;
 
     FakeSetting setting_;
-    AnsweredGeometry geometry_;
+    // The input's geometry, by which the requests are read.
+    testing::ToldGeometry geometry_;
     board::FlashServer server_;
     board::CheckedFlashServer checked_;
     std::set<void*> allocations_;
     std::uint32_t allocationCount_ = 0;
-    std::optional<DWORD> scriptedError_;
+    testing::LastError lastError_{board.platform()};
     std::u16string console_;
     std::size_t flashRequests_ = 0;
 

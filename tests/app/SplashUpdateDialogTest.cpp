@@ -288,7 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "RegOpenKeyExW(HKCU, Software\\Microsoft\\Shell\\FileExplorer\\Settings, 0, 0xf003f, ptr) -> 2",
                       "RegCreateKeyExW(HKCU, Software\\Microsoft\\Shell\\FileExplorer\\Settings, 0, null, 0, 0xf003f, null, ptr, ptr) -> 5"},
                      false},
-        ShellSetting{"ParentsNeitherOpenNorAreCreated", {kSettings}, {}, {kShell, kExplorer},
+        // A key's parents exist with it, as in any registry: here they refuse to open.
+        ShellSetting{"ParentsNeitherOpenNorAreCreated", {kSettings}, {kShell, kExplorer}, {kShell, kExplorer},
                      {"RegOpenKeyExW(HKCU, Software\\Microsoft\\Shell, 0, 0xf003f, ptr) -> 2",
                       "RegCreateKeyExW(HKCU, Software\\Microsoft\\Shell, 0, null, 0, 0xf003f, null, ptr, ptr) -> 5",
                       "RegOpenKeyExW(HKCU, Software\\Microsoft\\Shell\\FileExplorer, 0, 0xf003f, ptr) -> 2",

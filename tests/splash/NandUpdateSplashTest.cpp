@@ -762,9 +762,9 @@ TEST_F(Writer, FailedGetFileSize) {
 
 // ---- Opening --------------------------------------------------------------------
 
+// The board's disk is mounted read-only: the picture is read-only too.
 TEST_F(Writer, ReadOnlyPictureOpensForReading) {
     PutFile(100);
-    os.files[kPath].readOnly = true;
     Init();
 
     EXPECT_EQ(Update(), 1);

@@ -9,6 +9,11 @@
 
 #include <utf8.h>
 
+#include "board/UsbDisk.h"
+#include "os/HostFile.h"
+#include "os/TextEncoding.h"
+#include "protocol/IoControlCodes.h"
+
 namespace splash::testing {
 
 std::string Utf8(std::u16string_view text) {
@@ -89,131 +94,222 @@ std::string InputBuffer(const void* in, DWORD inSize) {
     return "ptr";
 }
 
-void FillName(char16_t* field, std::size_t units, std::u16string_view name) {
-    const std::size_t copied = std::min(name.size(), units - 1);
-    std::copy_n(name.data(), copied, field);
-    field[copied] = u'\0';
-    // What follows the terminator is not part of the name; a reader that
-    // looks past it finds this.
-    std::fill(field + copied + 1, field + units, u'?');
+// What follows a name's terminator in a store record is not part of the
+// name; a reader that looks past it finds this, not the board's zeros.
+void MarkPastTerminator(char16_t* field, std::size_t units) {
+    const std::size_t length = std::u16string_view(field, units).find(u'\0');
+    if (length == std::u16string_view::npos) return;
+    std::fill(field + length + 1, field + units, u'?');
 }
 
-void FillStore(STOREINFO& info, const FakeStore& store) {
-    FillName(info.szDeviceName, DEVICENAMESIZE, store.device);
-    FillName(info.szStoreName, STORENAMESIZE, store.name);
+void MarkPastTerminators(STOREINFO& info) {
+    MarkPastTerminator(info.szDeviceName, DEVICENAMESIZE);
+    MarkPastTerminator(info.szStoreName, STORENAMESIZE);
+}
+
+// The error the old store manager gives for a search that finds nothing.
+constexpr DWORD kNoMoreFiles = 18;
+constexpr DWORD kNotSupported = 50;
+
+// The board's names for a path below \usbdisk\, each as the disk stores it;
+// none for a path no disk could hold.
+std::optional<std::vector<std::string>> DiskNames(std::u16string_view path) {
+    if (!board::UsbDisk::Names(path)) return std::nullopt;
+    std::vector<std::string> names;
+    std::u16string_view rest = path.substr(std::u16string_view(u"\\usbdisk\\").size());
+    while (true) {
+        const std::size_t end = rest.find(u'\\');
+        const std::string name = Utf8(rest.substr(0, end));
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
+        names.push_back(name);
+        if (end == std::u16string_view::npos) return names;
+        rest = rest.substr(end + 1);
+    }
+}
+
+board::BoardConfig DefaultConfig() {
+    board::BoardConfig config;
+    // The script decides which requests the kernel serves; the board serves them all.
+    config.kernel_route = true;
+    return config;
 }
 
 }  // namespace
 
 // ---- FakeFlash ----------------------------------------------------------------
 
+std::vector<std::uint8_t> FakeFlash::BlockData(std::uint32_t block) const {
+    platform_.LayDownBoard();
+    return platform_.board.platform().flash().ReadBlockData(block).value_or(std::vector<std::uint8_t>{});
+}
+
 std::vector<std::uint8_t> FakeFlash::SectorData(std::uint32_t sector) const {
-    const auto found = sectors_.find(sector);
-    if (found == sectors_.end()) return std::vector<std::uint8_t>(geometry.NbBytePerSector, 0xFF);
-    return found->second.data;
+    const std::uint32_t perBlock = SectorsPerBlock();
+    const std::vector<std::uint8_t> block = BlockData(sector / perBlock);
+    const std::size_t bytes = geometry.NbBytePerSector;
+    const std::size_t start = std::size_t{sector % perBlock} * bytes;
+    if (block.size() < start + bytes) return {};
+    return std::vector<std::uint8_t>(block.begin() + static_cast<std::ptrdiff_t>(start),
+                                     block.begin() + static_cast<std::ptrdiff_t>(start + bytes));
 }
 
 FakeFlash::InfoBytes FakeFlash::SectorInfoBytes(std::uint32_t sector) const {
-    const auto found = sectors_.find(sector);
-    if (found == sectors_.end()) {
-        InfoBytes erased;
-        erased.fill(0xFF);
-        return erased;
-    }
-    return found->second.info;
-}
-
-std::vector<std::uint8_t> FakeFlash::BlockData(std::uint32_t block) const {
-    std::vector<std::uint8_t> data;
-    const std::uint64_t first = std::uint64_t{block} * SectorsPerBlock();
-    for (std::uint64_t s = first; s < first + SectorsPerBlock(); ++s) {
-        const std::vector<std::uint8_t> sector = SectorData(static_cast<std::uint32_t>(s));
-        data.insert(data.end(), sector.begin(), sector.end());
-    }
-    return data;
+    platform_.LayDownBoard();
+    const std::uint32_t perBlock = SectorsPerBlock();
+    InfoBytes bytes{};
+    const std::optional<SectorInfo> info =
+        platform_.board.platform().flash().ReadSectorInfo(sector / perBlock, sector % perBlock);
+    if (info) std::memcpy(bytes.data(), &*info, bytes.size());
+    return bytes;
 }
 
 std::vector<std::uint32_t> FakeFlash::ProgrammedSectors() const {
-    std::vector<std::uint32_t> programmed;
-    for (const auto& [sector, contents] : sectors_) programmed.push_back(sector);
-    return programmed;
+    return std::vector<std::uint32_t>(programmed_.begin(), programmed_.end());
 }
 
 std::vector<std::uint32_t> FakeFlash::ProgrammedBlocks() const {
     std::vector<std::uint32_t> blocks;
-    for (const auto& [sector, contents] : sectors_) {
+    for (const std::uint32_t sector : programmed_) {
         const std::uint32_t block = sector / SectorsPerBlock();
         if (blocks.empty() || blocks.back() != block) blocks.push_back(block);
     }
     return blocks;
 }
 
-std::optional<std::uint32_t> FakeFlash::BlockStatus(std::uint32_t block) const {
-    if (!InRange(block) || statusFail.count(block) != 0) return std::nullopt;
-    const auto found = status.find(block);
-    return found == status.end() ? defaultStatus : found->second;
-}
-
-bool FakeFlash::EraseBlock(std::uint32_t block) {
-    if (!InRange(block) || eraseFail.count(block) != 0) return false;
-    const std::uint64_t first = std::uint64_t{block} * SectorsPerBlock();
-    sectors_.erase(sectors_.lower_bound(static_cast<std::uint32_t>(first)),
-                   sectors_.lower_bound(static_cast<std::uint32_t>(
-                       std::min<std::uint64_t>(first + SectorsPerBlock(), UINT32_MAX))));
+void FakeFlash::Erased(std::uint32_t block) {
     erased.push_back(block);
-    return true;
+    const std::uint64_t first = std::uint64_t{block} * SectorsPerBlock();
+    programmed_.erase(programmed_.lower_bound(static_cast<std::uint32_t>(first)),
+                      programmed_.lower_bound(static_cast<std::uint32_t>(
+                          std::min<std::uint64_t>(first + SectorsPerBlock(), UINT32_MAX))));
 }
 
-bool FakeFlash::WriteSectors(std::uint32_t firstSector, std::uint32_t count, std::span<const std::uint8_t> data,
-                             std::span<const std::uint8_t> sectorInfo) {
-    return Program(firstSector, count, data.data(), sectorInfo.data());
+void FakeFlash::Programmed(const board::FlashOperation& write) {
+    for (std::uint32_t i = 0; i < write.sectorCount; ++i) programmed_.insert(write.firstSector + i);
+    writes.push_back(Write{write.firstSector, write.sectorCount, !write.data.empty(),
+                           std::vector<std::uint8_t>(write.sectorInfo.begin(), write.sectorInfo.end())});
 }
 
-bool FakeFlash::Program(std::uint32_t startSector, std::uint32_t sectorCount,
-                        const std::uint8_t* data, const std::uint8_t* info) {
-    if (SectorsPerBlock() == 0) return false;
-    const std::uint64_t end = std::uint64_t{startSector} + sectorCount;
-    for (std::uint64_t s = startSector; s < end; ++s) {
-        const std::uint64_t block = s / SectorsPerBlock();
-        if (block >= geometry.NbBlock || writeFail.count(static_cast<std::uint32_t>(block)) != 0) {
-            return false;
-        }
-    }
-    const std::size_t sectorBytes = geometry.NbBytePerSector;
-    for (std::uint32_t i = 0; i < sectorCount; ++i) {
-        const std::uint32_t sector = startSector + i;
-        auto [at, fresh] = sectors_.try_emplace(sector);
-        Sector& contents = at->second;
-        if (fresh) {
-            contents.data.assign(sectorBytes, 0xFF);
-            contents.info.fill(0xFF);
-        }
-        // Programming can only clear bits.
-        if (data != nullptr) {
-            for (std::size_t b = 0; b < sectorBytes; ++b) contents.data[b] &= data[i * sectorBytes + b];
-        }
-        if (info != nullptr) {
-            for (std::size_t b = 0; b < kInfoBytes; ++b) contents.info[b] &= info[i * kInfoBytes + b];
-        }
-    }
-    Write write{startSector, sectorCount, data != nullptr, {}};
-    if (info != nullptr) write.info.assign(info, info + std::size_t{sectorCount} * kInfoBytes);
-    writes.push_back(std::move(write));
-    return true;
+bool FakeFlash::Program(std::uint32_t startSector, std::uint32_t sectorCount, const std::uint8_t* data,
+                        const std::uint8_t* info) {
+    platform_.LayDownBoard();
+    board::BoardPlatform& board = platform_.board.platform();
+    // Sector information of 0xFF programs nothing where none is given.
+    const std::vector<std::uint8_t> noInfo(std::size_t{sectorCount} * kInfoBytes, 0xFF);
+    const std::uint8_t* infoBytes = info != nullptr ? info : noInfo.data();
+    const TargetAddress dataAddress =
+        data == nullptr ? 0 : board.MapTargetBuffer(data, std::size_t{sectorCount} * geometry.NbBytePerSector);
+    const TargetAddress infoAddress = board.MapTargetBuffer(infoBytes, std::size_t{sectorCount} * kInfoBytes);
+    FlashRequest request{FLASH_OP_WRITE_SECTOR, startSector, sectorCount, dataAddress, infoAddress};
+    const board::DecodedRequest decoded = platform_.server_.DecodeKernel(IOCTL_HAL_NAND_REQUEST, &request, sizeof request);
+    const bool served = board.KernelIoControl(IOCTL_HAL_NAND_REQUEST, &request, sizeof request, nullptr, 0, nullptr);
+    if (served) Programmed(std::get<board::FlashOperation>(decoded));
+    board.UnmapTargetBuffer(infoAddress);
+    if (dataAddress != 0) board.UnmapTargetBuffer(dataAddress);
+    return served;
 }
 
 // ---- FakePlatform: bookkeeping --------------------------------------------------
 
+ScriptedBoard::ScriptedBoard() : board(DefaultConfig()) {}
+
 FakePlatform::FakePlatform()
-    : kernelOpcodes{FLASH_OP_WRITE_SECTOR, FLASH_OP_ERASE_BLOCK, FLASH_OP_GET_INFO,
-                    FLASH_OP_GET_BLOCK_STATUS},
+    : PlatformWrapper(board.platform()),
+      kernelOpcodes{FLASH_OP_WRITE_SECTOR, FLASH_OP_ERASE_BLOCK, FLASH_OP_GET_INFO, FLASH_OP_GET_BLOCK_STATUS},
       nextHandle_{{HandleKind::Search, kFirstSearchHandle},
                   {HandleKind::Store, kFirstStoreHandle},
                   {HandleKind::Device, kFirstDeviceHandle},
-                  {HandleKind::File, kFirstFileHandle}} {}
+                  {HandleKind::File, kFirstFileHandle}} {
+    laidDown_ = BoardScript{flash.geometry, stores, nandDevice};
+}
 
 FakePlatform::~FakePlatform() {
     for (const auto& [block, numberAndSize] : live_) std::free(block);
+}
+
+bool FakePlatform::BoardScript::operator==(const BoardScript& other) const {
+    const auto sameStores = [](const std::vector<FakeStore>& a, const std::vector<FakeStore>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const FakeStore& x, const FakeStore& y) {
+            return x.name == y.name && x.device == y.device;
+        });
+    };
+    return std::memcmp(&geometry, &other.geometry, sizeof geometry) == 0 && sameStores(stores, other.stores) &&
+           nandDevice == other.nandDevice;
+}
+
+void FakePlatform::LayDownBoard() {
+    const BoardScript wanted{flash.geometry, stores, nandDevice};
+    if (wanted == laidDown_) return;
+    board::BoardConfig config = board.platform().config();
+    // A geometry no board has leaves the board as it was; the wrapper answers the geometry.
+    config.flash = BoardGeometryFor(flash.geometry, UINT32_MAX).value_or(config.flash);
+    config.stores.clear();
+    for (const FakeStore& store : stores) config.stores.push_back({Utf8(store.name), Utf8(store.device)});
+    config.nand_device = Utf8(nandDevice);
+    if (!board.Reconfigure(config)) {
+        Fault("the script changed the board while the system had a handle or a key open on it");
+        return;
+    }
+    laidDown_ = wanted;
+}
+
+void FakePlatform::LayDownFiles() {
+    // Written afresh each time: the test may have changed a file's bytes since,
+    // and comparing them costs as much as writing them.
+    for (const auto& [path, file] : files) {
+        const std::optional<std::vector<std::string>> names = DiskNames(path);
+        if (!names) continue;  // a name no disk holds: the board finds nothing there
+        std::filesystem::path at = board.platform().usbDisk().directory();
+        for (const std::string& name : *names) at /= os::PathFromText(name);
+        std::error_code error;
+        os::HostFile out;
+        if (os::MakeDirectories(at.parent_path(), error)) {
+            out = os::HostFile::Open(
+                at, {.access = os::HostFile::Access::Write, .creation = os::HostFile::Creation::Truncated}, error);
+        }
+        if (!out.is_open() || !out.WriteAt(file.bytes, 0, error)) {
+            Fault("cannot put " + Utf8(path) + " on the disk: " + error.message());
+        }
+    }
+}
+
+void FakePlatform::LayDownKeys() {
+    for (const std::u16string& key : registryKeys) {
+        if (!keysLaidDown_.insert(key).second) continue;
+        HKEY made = NULL_HKEY;
+        if (target().RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                     KEY_ALL_ACCESS, nullptr, &made, nullptr) == ERROR_SUCCESS) {
+            target().RegCloseKey(made);
+        }
+    }
+}
+
+std::optional<DWORD> FakePlatform::ScriptedRefusal(const board::FlashOperation& operation) const {
+    using Kind = board::FlashOperation::Kind;
+    const FlashInfo& geometry = flash.geometry;
+    const bool inRange = operation.block < geometry.NbBlock;
+    switch (operation.kind) {
+        case Kind::GetInfo: return std::nullopt;
+        case Kind::GetBlockStatus:
+            if (inRange && flash.statusFail.count(operation.block) != 0) return ERROR_READ_FAULT;
+            return std::nullopt;
+        case Kind::EraseBlock:
+            if (inRange && flash.eraseFail.count(operation.block) != 0) return ERROR_GEN_FAILURE;
+            return std::nullopt;
+        case Kind::WriteSectors: {
+            const std::uint64_t end = std::uint64_t{operation.firstSector} + operation.sectorCount;
+            if (geometry.NbSectorPerBlock == 0 || end > std::uint64_t{geometry.NbBlock} * geometry.NbSectorPerBlock) {
+                return std::nullopt;
+            }
+            if (operation.sectorCount == 0) return std::nullopt;
+            const auto first = static_cast<std::uint32_t>(operation.firstSector / geometry.NbSectorPerBlock);
+            const auto last = static_cast<std::uint32_t>((end - 1) / geometry.NbSectorPerBlock);
+            const auto touched = flash.writeFail.lower_bound(first);
+            if (touched != flash.writeFail.end() && *touched <= last) return ERROR_WRITE_FAULT;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 void FakePlatform::Record(std::string name, std::string text) {
@@ -222,9 +318,9 @@ void FakePlatform::Record(std::string name, std::string text) {
 
 void FakePlatform::Fault(std::string what) { faults.push_back(std::move(what)); }
 
-HANDLE FakePlatform::NewHandle(HandleKind kind, std::u16string name) {
+HANDLE FakePlatform::NewHandle(HandleKind kind, std::u16string name, HANDLE boards) {
     const HANDLE handle{nextHandle_[kind]++};
-    handles_[handle] = OpenHandle{kind, std::move(name)};
+    handles_[handle] = OpenHandle{kind, std::move(name), boards};
     return handle;
 }
 
@@ -234,9 +330,9 @@ FakePlatform::OpenHandle* FakePlatform::Find(HANDLE handle, HandleKind kind) {
     return &found->second;
 }
 
-HKEY FakePlatform::NewKey(std::u16string path) {
+HKEY FakePlatform::NewKey(std::u16string path, HKEY boards) {
     const HKEY key{nextKey_++};
-    keys_[key] = std::move(path);
+    keys_[key] = OpenKey{std::move(path), boards};
     return key;
 }
 
@@ -247,12 +343,11 @@ FakeFile& FakePlatform::PutFile(const std::u16string& path, std::vector<std::uin
     return file;
 }
 
-void FakePlatform::SetCommandLine(std::u16string_view text) {
-    commandLine_.assign(text.begin(), text.end());
-    commandLine_.push_back(u'\0');
-}
+void FakePlatform::SetCommandLine(std::u16string_view text) { board.platform().SetCommandLine(std::u16string(text)); }
 
-std::u16string FakePlatform::CommandLine() const { return std::u16string(commandLine_.data()); }
+std::u16string FakePlatform::CommandLine() const {
+    return std::u16string(const_cast<board::BoardPlatform&>(board.platform()).GetCommandLineW());
+}
 
 std::vector<std::string> FakePlatform::Calls() const {
     std::vector<std::string> texts;
@@ -303,11 +398,52 @@ std::vector<std::string> FakePlatform::OpenHandles() const {
 
 std::vector<std::string> FakePlatform::OpenKeys() const {
     std::vector<std::string> open;
-    for (const auto& [key, path] : keys_) open.push_back(Key(key) + " " + Utf8(path));
+    for (const auto& [key, entry] : keys_) open.push_back(Key(key) + " " + Utf8(entry.path));
     return open;
 }
 
 // ---- Flash requests -------------------------------------------------------------
+
+template <class Forward>
+BOOL FakePlatform::ServeFlash(const board::DecodedRequest& decoded, Forward forward) {
+    LayDownBoard();
+    const auto* operation = std::get_if<board::FlashOperation>(&decoded);
+    // Refused as it was read (the fault is noted): the board refuses it too.
+    if (operation == nullptr) return Forwarded(forward);
+    if (const std::optional<DWORD> refusal = ScriptedRefusal(*operation)) {
+        Fail(*refusal);
+        return FALSE;
+    }
+    switch (operation->kind) {
+        case board::FlashOperation::Kind::GetInfo: {
+            const FlashInfo boards = board.platform().flash().GetInfo();
+            if (std::memcmp(&boards, &flash.geometry, sizeof boards) == 0) return Forwarded(forward);
+            // A geometry the board does not have: the script's own.
+            const board::FlashReply reply = server_.Answer(decoded);
+            if (!reply.served) Fail(reply.error);
+            return reply.served ? TRUE : FALSE;
+        }
+        case board::FlashOperation::Kind::GetBlockStatus: {
+            const BOOL served = Forwarded(forward);
+            // The script's word, which the board's spare bytes may not be able to say.
+            const auto listed = flash.status.find(operation->block);
+            const std::uint32_t word = listed != flash.status.end() ? listed->second : flash.defaultStatus;
+            if (served) std::memcpy(operation->answer, &word, sizeof word);
+            return served;
+        }
+        case board::FlashOperation::Kind::EraseBlock: {
+            const BOOL served = Forwarded(forward);
+            if (served) flash.Erased(operation->block);
+            return served;
+        }
+        case board::FlashOperation::Kind::WriteSectors: {
+            const BOOL served = Forwarded(forward);
+            if (served) flash.Programmed(*operation);
+            return served;
+        }
+    }
+    return FALSE;
+}
 
 BOOL FakePlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
                                    DWORD* bytesReturned) {
@@ -319,11 +455,11 @@ BOOL FakePlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void* out
     BOOL served = FALSE;
     const std::optional<FlashRequest> request = board::FlashServer::KernelRecord(code, in, inSize);
     if (request && kernelOpcodes.count(request->Opcode) == 0) {
-        lastError_ = 50;  // not supported
+        Fail(kNotSupported);
     } else {
-        const board::FlashReply reply = checked_.Kernel(code, in, inSize, out, outSize);
-        served = reply.served ? TRUE : FALSE;
-        if (!reply.served) lastError_ = reply.error;
+        served = ServeFlash(checked_.CheckKernel(code, in, inSize, out, outSize), [&] {
+            return target().KernelIoControl(code, in, inSize, out, outSize, bytesReturned);
+        });
     }
     calls[at].text += " -> " + Dec(served);
     return served;
@@ -341,16 +477,22 @@ BOOL FakePlatform::DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD in
     const OpenHandle* open = Find(device, HandleKind::Device);
     if (open == nullptr) {
         Fault("DeviceIoControl on " + Handle(device) + ", which is no open device");
-        lastError_ = ERROR_INVALID_HANDLE;
-    } else if (open->name != nandDevice) {
-        lastError_ = ERROR_INVALID_PARAMETER;
-    } else if (const auto failure = driverFailures.find(code); failure != driverFailures.end()) {
-        lastError_ = failure->second;
+        Fail(ERROR_INVALID_HANDLE);
+    } else if (const auto failure = driverFailures.find(code);
+               failure != driverFailures.end() && open->name == nandDevice) {
+        Fail(failure->second);
     } else {
-        const board::FlashReply reply = checked_.Driver(code, in, inSize, out, outSize);
-        served = reply.served ? TRUE : FALSE;
-        if (!reply.served) lastError_ = reply.error;
-        if (bytesReturned != nullptr) *bytesReturned = reply.bytesReturned;
+        const HANDLE boards = open->boards;
+        const auto forward = [&] {
+            return target().DeviceIoControl(boards, code, in, inSize, out, outSize, bytesReturned, overlapped);
+        };
+        if (open->name != nandDevice) {
+            // The board answers it (no NAND request reaches another device).
+            LayDownBoard();
+            served = Forwarded(forward);
+        } else {
+            served = ServeFlash(checked_.CheckDriver(code, in, inSize, out, outSize), forward);
+        }
     }
     calls[at].text += " -> " + Dec(served);
     return served;
@@ -369,11 +511,15 @@ HANDLE FakePlatform::FindFirstStore(STOREINFO* info) {
         STOREINFO cleared{};
         cleared.cbSize = info->cbSize;
         if (std::memcmp(&cleared, info, sizeof(STOREINFO)) != 0) Fault("FindFirstStore: the record was not cleared");
-        if (findFirstStoreFails || stores.empty()) {
-            lastError_ = 18;  // no more files
+        if (findFirstStoreFails) {
+            Fail(kNoMoreFiles);
         } else {
-            FillStore(*info, stores.front());
-            result = NewHandle(HandleKind::Search, u"stores");
+            LayDownBoard();
+            const HANDLE search = Forwarded([&] { return target().FindFirstStore(info); });
+            if (search != INVALID_HANDLE_VALUE) {
+                MarkPastTerminators(*info);
+                result = NewHandle(HandleKind::Search, u"stores", search);
+            }
         }
     }
     calls[at].text += " -> " + Handle(result);
@@ -385,16 +531,13 @@ BOOL FakePlatform::FindNextStore(HANDLE search, STOREINFO* info) {
     Record("FindNextStore", "FindNextStore(" + Handle(search) + ", " +
                                 (info == nullptr ? std::string("null") : "{cbSize " + Dec(info->cbSize) + "}") + ")");
     BOOL found = FALSE;
-    OpenHandle* open = Find(search, HandleKind::Search);
+    const OpenHandle* open = Find(search, HandleKind::Search);
     if (open == nullptr || info == nullptr) {
         Fault("FindNextStore on " + Handle(search) + ", which is no open search");
-        lastError_ = ERROR_INVALID_HANDLE;
-    } else if (open->storeIndex + 1 >= stores.size()) {
-        open->storeIndex = stores.size();
-        lastError_ = 18;
+        Fail(ERROR_INVALID_HANDLE);
     } else {
-        FillStore(*info, stores[++open->storeIndex]);
-        found = TRUE;
+        found = Forwarded([&] { return target().FindNextStore(open->boards, info); });
+        if (found) MarkPastTerminators(*info);
     }
     calls[at].text += " -> " + Dec(found);
     return found;
@@ -405,12 +548,12 @@ HANDLE FakePlatform::OpenStore(const char16_t* deviceName) {
     Record("OpenStore", "OpenStore(" + Text(deviceName) + ")");
     HANDLE result = INVALID_HANDLE_VALUE;
     const std::u16string name = deviceName == nullptr ? u"" : deviceName;
-    const bool known = std::any_of(stores.begin(), stores.end(),
-                                   [&name](const FakeStore& s) { return s.device == name; });
-    if (!known || openStoreFails.count(name) != 0) {
-        lastError_ = ERROR_FILE_NOT_FOUND;
+    if (openStoreFails.count(name) != 0) {
+        Fail(ERROR_FILE_NOT_FOUND);
     } else {
-        result = NewHandle(HandleKind::Store, name);
+        LayDownBoard();
+        const HANDLE store = Forwarded([&] { return target().OpenStore(deviceName); });
+        if (store != INVALID_HANDLE_VALUE) result = NewHandle(HandleKind::Store, name, store);
     }
     calls[at].text += " -> " + Handle(result);
     return result;
@@ -426,19 +569,16 @@ HANDLE FakePlatform::CreateFileW(const char16_t* name, DWORD access, DWORD share
     const std::u16string path = name == nullptr ? u"" : name;
     createFileNames.push_back(path);
     if (onCreateFile) onCreateFile();
-    const bool device = std::any_of(stores.begin(), stores.end(),
-                                    [&path](const FakeStore& s) { return s.device == path; });
-    const auto file = files.find(path);
     if (const auto failure = createFileFails.find(path); failure != createFileFails.end()) {
-        lastError_ = failure->second;
-    } else if (device) {
-        result = NewHandle(HandleKind::Device, path);
-    } else if (file == files.end() || creation != OPEN_EXISTING) {
-        lastError_ = ERROR_FILE_NOT_FOUND;
-    } else if (file->second.readOnly && (access & GENERIC_WRITE) != 0) {
-        lastError_ = ERROR_ACCESS_DENIED;
+        Fail(failure->second);
     } else {
-        result = NewHandle(HandleKind::File, path);
+        LayDownBoard();
+        LayDownFiles();
+        const HANDLE opened = Forwarded(
+            [&] { return target().CreateFileW(name, access, shareMode, security, creation, flags, templateFile); });
+        if (opened != INVALID_HANDLE_VALUE) {
+            result = NewHandle(board::UsbDisk::Names(path) ? HandleKind::File : HandleKind::Device, path, opened);
+        }
     }
     calls[at].text += " -> " + Handle(result);
     return result;
@@ -455,22 +595,21 @@ BOOL FakePlatform::ReadFile(HANDLE handle, void* buffer, DWORD bytesToRead, DWOR
     OpenHandle* open = Find(handle, HandleKind::File);
     if (open == nullptr || buffer == nullptr || bytesRead == nullptr) {
         Fault("ReadFile on " + Handle(handle) + " without an open file, a buffer or a count");
-        lastError_ = ERROR_INVALID_HANDLE;
+        Fail(ERROR_INVALID_HANDLE);
     } else {
-        const FakeFile& file = files.at(open->name);
         const int number = ++open->readsDone;
-        const auto scripted = file.reads.find(number);
-        const std::uint64_t available =
-            open->position < file.bytes.size() ? file.bytes.size() - open->position : 0;
-        std::uint64_t count = std::min<std::uint64_t>(bytesToRead, available);
-        if (scripted != file.reads.end() && scripted->second.fails) {
-            lastError_ = ERROR_READ_FAULT;
+        const auto file = files.find(open->name);
+        const FakeFile::ScriptedRead* scripted = nullptr;
+        if (file != files.end()) {
+            if (const auto read = file->second.reads.find(number); read != file->second.reads.end()) {
+                scripted = &read->second;
+            }
+        }
+        if (scripted != nullptr && scripted->fails) {
+            Fail(ERROR_READ_FAULT);
         } else {
-            if (scripted != file.reads.end()) count = std::min<std::uint64_t>(count, scripted->second.delivers);
-            std::memcpy(buffer, file.bytes.data() + open->position, static_cast<std::size_t>(count));
-            open->position += count;
-            delivered = static_cast<DWORD>(count);
-            result = TRUE;
+            const DWORD asked = scripted != nullptr ? std::min(bytesToRead, scripted->delivers) : bytesToRead;
+            result = Forwarded([&] { return target().ReadFile(open->boards, buffer, asked, &delivered, overlapped); });
         }
     }
     if (bytesRead != nullptr) *bytesRead = delivered;
@@ -481,25 +620,27 @@ BOOL FakePlatform::ReadFile(HANDLE handle, void* buffer, DWORD bytesToRead, DWOR
 DWORD FakePlatform::GetFileSize(HANDLE handle, DWORD* sizeHigh) {
     const std::size_t at = calls.size();
     Record("GetFileSize", "GetFileSize(" + Handle(handle) + ", " + Pointer(sizeHigh) + ")");
-    DWORD low = INVALID_FILE_SIZE;
     const OpenHandle* open = Find(handle, HandleKind::File);
     if (open == nullptr) {
         Fault("GetFileSize on " + Handle(handle) + ", which is no open file");
-        lastError_ = ERROR_INVALID_HANDLE;
-        calls[at].text += " -> " + Dec(low);
-        return low;
+        Fail(ERROR_INVALID_HANDLE);
+        calls[at].text += " -> " + Dec(INVALID_FILE_SIZE);
+        return INVALID_FILE_SIZE;
     }
-    const FakeFile& file = files.at(open->name);
-    if (file.sizeError) {
-        lastError_ = *file.sizeError;
-        calls[at].text += " -> " + Dec(low);
-        return low;
+    const auto file = files.find(open->name);
+    if (file != files.end() && file->second.sizeError) {
+        Fail(*file->second.sizeError);
+        calls[at].text += " -> " + Dec(INVALID_FILE_SIZE);
+        return INVALID_FILE_SIZE;
     }
-    const std::uint64_t size = file.reportedSize.value_or(file.bytes.size());
-    low = static_cast<DWORD>(size);
-    const auto high = static_cast<DWORD>(size >> 32);
+    DWORD high = 0;
+    DWORD low = Forwarded([&] { return target().GetFileSize(open->boards, &high); });
+    if (file != files.end() && file->second.reportedSize) {
+        // A size the disk does not hold.
+        low = static_cast<DWORD>(*file->second.reportedSize);
+        high = static_cast<DWORD>(*file->second.reportedSize >> 32);
+    }
     if (sizeHigh != nullptr) *sizeHigh = high;
-    lastError_ = NO_ERROR;
     calls[at].text += " -> " + Dec(low) + " [high " + Dec(high) + "]";
     return low;
 }
@@ -508,19 +649,22 @@ BOOL FakePlatform::CloseHandle(HANDLE handle) {
     const std::size_t at = calls.size();
     Record("CloseHandle", "CloseHandle(" + Handle(handle) + ")");
     BOOL closed = FALSE;
-    if (handles_.erase(handle) == 0) {
+    const auto open = handles_.find(handle);
+    if (open == handles_.end()) {
         Fault("CloseHandle on " + Handle(handle) + ", which is not open");
-        lastError_ = ERROR_INVALID_HANDLE;
+        Fail(ERROR_INVALID_HANDLE);
     } else {
-        closed = TRUE;
+        closed = Forwarded([&] { return target().CloseHandle(open->second.boards); });
+        handles_.erase(open);
     }
     calls[at].text += " -> " + Dec(closed);
     return closed;
 }
 
 DWORD FakePlatform::GetLastError() {
-    Record("GetLastError", "GetLastError() -> " + Dec(lastError_));
-    return lastError_;
+    const DWORD error = lastError_.Get();
+    Record("GetLastError", "GetLastError() -> " + Dec(error));
+    return error;
 }
 
 // ---- The registry -------------------------------------------------------------
@@ -535,9 +679,11 @@ LONG FakePlatform::RegOpenKeyExW(HKEY key, const char16_t* subKey, DWORD options
     if (key != HKEY_CURRENT_USER || result == nullptr) {
         Fault("RegOpenKeyExW: not a key under HKEY_CURRENT_USER");
         status = ERROR_INVALID_PARAMETER;
-    } else if (registryKeys.count(path) != 0 && registryOpenFails.count(path) == 0) {
-        *result = NewKey(path);
-        status = ERROR_SUCCESS;
+    } else if (registryOpenFails.count(path) == 0) {
+        LayDownKeys();
+        HKEY opened = NULL_HKEY;
+        status = Forwarded([&] { return target().RegOpenKeyExW(key, subKey, options, access, &opened); });
+        if (status == ERROR_SUCCESS) *result = NewKey(path, opened);
     }
     calls[at].text += " -> " + Dec(static_cast<std::uint32_t>(status));
     if (status == ERROR_SUCCESS) calls[at].text += " [" + Key(*result) + "]";
@@ -558,10 +704,17 @@ LONG FakePlatform::RegCreateKeyExW(HKEY key, const char16_t* subKey, DWORD reser
         Fault("RegCreateKeyExW: not a key under HKEY_CURRENT_USER");
         status = ERROR_INVALID_PARAMETER;
     } else if (registryCreateFails.count(path) == 0) {
-        const bool existed = !registryKeys.insert(path).second;
-        if (disposition != nullptr) *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
-        *result = NewKey(path);
-        status = ERROR_SUCCESS;
+        LayDownKeys();
+        HKEY made = NULL_HKEY;
+        status = Forwarded([&] {
+            return target().RegCreateKeyExW(key, subKey, reserved, keyClass, options, access, security, &made,
+                                            disposition);
+        });
+        if (status == ERROR_SUCCESS) {
+            registryKeys.insert(path);
+            keysLaidDown_.insert(path);
+            *result = NewKey(path, made);
+        }
     }
     calls[at].text += " -> " + Dec(static_cast<std::uint32_t>(status));
     if (status == ERROR_SUCCESS) calls[at].text += " [" + Key(*result) + "]";
@@ -581,14 +734,17 @@ LONG FakePlatform::RegSetValueExW(HKEY key, const char16_t* valueName, DWORD res
     Record("RegSetValueExW", "RegSetValueExW(" + Key(key) + ", " + Text(valueName) + ", " +
                                  Dec(reserved) + ", " + Dec(type) + ", " + bytes + ", " +
                                  Dec(dataSize) + ")");
-    LONG status = ERROR_SUCCESS;
+    LONG status = ERROR_INVALID_HANDLE;
     const auto open = keys_.find(key);
     if (open == keys_.end()) {
         Fault("RegSetValueExW on " + Key(key) + ", which is not open");
-        status = ERROR_INVALID_HANDLE;
     } else {
-        registryValues[{open->second, valueName == nullptr ? u"" : valueName}] =
-            RegistryValue{type, std::vector<std::uint8_t>(data, data + dataSize)};
+        status = Forwarded(
+            [&] { return target().RegSetValueExW(open->second.boards, valueName, reserved, type, data, dataSize); });
+        if (status == ERROR_SUCCESS) {
+            registryValues[{open->second.path, valueName == nullptr ? u"" : valueName}] =
+                RegistryValue{type, std::vector<std::uint8_t>(data, data + dataSize)};
+        }
     }
     calls[at].text += " -> " + Dec(static_cast<std::uint32_t>(status));
     return status;
@@ -597,10 +753,13 @@ LONG FakePlatform::RegSetValueExW(HKEY key, const char16_t* valueName, DWORD res
 LONG FakePlatform::RegCloseKey(HKEY key) {
     const std::size_t at = calls.size();
     Record("RegCloseKey", "RegCloseKey(" + Key(key) + ")");
-    LONG status = ERROR_SUCCESS;
-    if (keys_.erase(key) == 0) {
+    LONG status = ERROR_INVALID_HANDLE;
+    const auto open = keys_.find(key);
+    if (open == keys_.end()) {
         Fault("RegCloseKey on " + Key(key) + ", which is not open");
-        status = ERROR_INVALID_HANDLE;
+    } else {
+        status = Forwarded([&] { return target().RegCloseKey(open->second.boards); });
+        keys_.erase(open);
     }
     calls[at].text += " -> " + Dec(static_cast<std::uint32_t>(status));
     return status;
@@ -610,7 +769,7 @@ LONG FakePlatform::RegCloseKey(HKEY key) {
 
 char16_t* FakePlatform::GetCommandLineW() {
     Record("GetCommandLineW", "GetCommandLineW() -> \"" + Utf8(CommandLine()) + "\"");
-    return commandLine_.data();
+    return target().GetCommandLineW();
 }
 
 void FakePlatform::Sleep(DWORD milliseconds) {
@@ -649,15 +808,17 @@ void FakePlatform::Release(void* block) {
 }
 
 TargetAddress FakePlatform::MapTargetBuffer(const void* buffer, std::size_t bytes) {
-    const TargetAddress address = space_.Map(buffer, bytes);
+    const TargetAddress address = target().MapTargetBuffer(buffer, bytes);
     Record("MapTargetBuffer", "MapTargetBuffer(" + Dec(bytes) + ") -> " + Address(address));
     return address;
 }
 
 void FakePlatform::UnmapTargetBuffer(TargetAddress address) {
     Record("UnmapTargetBuffer", "UnmapTargetBuffer(" + Address(address) + ")");
-    if (space_.Resolve(address, 0) == nullptr) Fault("UnmapTargetBuffer of " + Address(address) + ", which is not mapped");
-    space_.Unmap(address);
+    if (board.platform().targetAddresses().Resolve(address, 0) == nullptr) {
+        Fault("UnmapTargetBuffer of " + Address(address) + ", which is not mapped");
+    }
+    target().UnmapTargetBuffer(address);
 }
 
 }  // namespace splash::testing

@@ -36,20 +36,26 @@ MemoryBoard::MemoryBoard(const board::BoardConfig& config) : dir_(FreshDirectory
     // board.json last: until it is there, the directory is no board.
     board::SaveBoardConfig(dir_ / board::kConfigFileName, config);
     platform_ = board::BoardPlatform::Open(dir_);
+    platform_->HoldOnlyWhileWorking();
+    hold_ = platform_->Hold();
 }
 
 MemoryBoard::~MemoryBoard() {
+    hold_.reset();
     platform_.reset();
     std::error_code ignored;
     os::memory::RemoveTree(dir_, ignored);
 }
 
-void MemoryBoard::Reconfigure(const board::BoardConfig& config) {
+bool MemoryBoard::Reconfigure(const board::BoardConfig& config) {
     const bool newFlash = config.flash != platform_->config().flash;
-    platform_.reset();
-    if (newFlash) MakeImage(dir_, config);
-    board::SaveBoardConfig(dir_ / board::kConfigFileName, config);
-    platform_ = board::BoardPlatform::Open(dir_);
+    hold_.reset();
+    if (!platform_->held()) {
+        if (newFlash) MakeImage(dir_, config);
+        board::SaveBoardConfig(dir_ / board::kConfigFileName, config);
+    }
+    hold_ = platform_->Hold();
+    return platform_->config() == config;
 }
 
 std::optional<board::FlashGeometry> BoardGeometryFor(const FlashInfo& info, std::uint32_t maxBlocks) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "board/BoardConfig.h"
 #include "board/BoardPlatform.h"
@@ -17,7 +18,7 @@ namespace splash::testing {
 
 class MemoryBoard {
 public:
-    // A fresh board of `config`, opened (held, its console stdout).
+    // A fresh board of `config`, opened and held (its console stdout).
     explicit MemoryBoard(const board::BoardConfig& config);
     // The board's directory is removed with everything in it.
     ~MemoryBoard();
@@ -28,14 +29,17 @@ public:
     board::BoardPlatform& platform() { return *platform_; }
     const board::BoardPlatform& platform() const { return *platform_; }
 
-    // The board opened again as `config` says: board.json rewritten and, when
+    // The board made again as `config` says: board.json rewritten and, when
     // the geometry is another, a fresh image of it; the registry and the USB
-    // disk stay. Nothing may be open on the board (handles, keys).
-    void Reconfigure(const board::BoardConfig& config);
+    // disk stay. The same platform reads it afresh as it takes its hold again,
+    // as a board that another program changed is read. False, with nothing
+    // changed, while a handle or a key is open on the board: it is not let go then.
+    bool Reconfigure(const board::BoardConfig& config);
 
 private:
     std::filesystem::path dir_;
     std::unique_ptr<board::BoardPlatform> platform_;
+    std::shared_ptr<void> hold_;
 };
 
 // The geometry of a board whose flash answers `info`, with at most

@@ -67,13 +67,16 @@ void Node::Write(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
         const std::size_t part = std::min(bytes.size() - done, kChunkBytes - within);
         const std::uint8_t* from = bytes.data() + done;
         std::shared_ptr<Chunk>& chunk = chunks[index];
-        if (part == kChunkBytes && AllErased(from)) {
+        const bool whole = part == kChunkBytes;
+        if (whole && AllErased(from)) {
             chunk = ErasedChunk();
         } else {
-            // Written in place only where no other file or place shares it.
-            if (!chunk) {
-                chunk = std::make_shared<Chunk>();
-                chunk->fill(0);
+            // Written in place only where no other file or place shares it; a
+            // chunk written whole needs nothing of what it held.
+            if (whole && (!chunk || chunk.use_count() > 1)) {
+                chunk = std::make_shared_for_overwrite<Chunk>();
+            } else if (!chunk) {
+                chunk = std::make_shared<Chunk>();  // zeros, as a file's gap reads
             } else if (chunk.use_count() > 1) {
                 chunk = std::make_shared<Chunk>(*chunk);
             }

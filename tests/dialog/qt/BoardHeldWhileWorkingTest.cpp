@@ -1,6 +1,8 @@
 // The dialog on a real board holds it only while it works: another program
 // (splash-board info, say) can open the board while the dialog idles, and
-// finds it busy while an update runs or the file chooser is open.
+// finds it busy while an update runs or the file chooser is open. The board
+// is held in memory; another program is another open of it in this process,
+// which its locks keep out as they keep out another process.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -9,9 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 
@@ -23,6 +23,8 @@
 #include "dialog/qt/QtDialogWindow.h"
 #include "dialog/qt/QtLogEditControl.h"
 #include "dialog/qt/TemplateDialog.h"
+#include "os/HostFile.h"
+#include "os/memory/MemoryFiles.h"
 
 namespace splash::gui::test {
 namespace {
@@ -43,17 +45,38 @@ std::string Picture() {
     return bytes;
 }
 
+// The board lives in the memory host's tree, as every board of these tests does.
 std::filesystem::path MakeTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "splash-gui-board-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
+    static int made = 0;
+    const std::filesystem::path dir = std::filesystem::path("/gui-boards") / std::to_string(++made);
+    board::MakeDirectories(dir);
+    return dir;
+}
+
+void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+    std::error_code error;
+    os::HostFile out =
+        os::HostFile::Open(file, {.access = os::HostFile::Access::Write, .creation = os::HostFile::Creation::Truncated}, error);
+    if (!out.WriteAt(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0, error)) {
+        throw std::runtime_error("cannot write " + os::PathText(file) + ": " + error.message());
+    }
+}
+
+// `bytes` of the file from `offset` on, or as many as it holds.
+std::string ReadFile(const std::filesystem::path& file, std::uint64_t offset, std::size_t bytes) {
+    std::error_code error;
+    const os::HostFile in = os::HostFile::Open(file, {}, error);
+    const std::uint64_t size = in.Size(error).value_or(0);
+    std::string text(offset < size ? static_cast<std::size_t>(std::min<std::uint64_t>(bytes, size - offset)) : 0, '\0');
+    if (!in.ReadAt(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()), offset, error)) text.clear();
+    return text;
 }
 
 class BoardHeldWhileWorkingTest : public ::testing::Test {
 protected:
     BoardHeldWhileWorkingTest() {
         board::CreateBoard(board_, SmallBoard(), false);
-        std::ofstream(board_ / "usbdisk" / "logo.bmp", std::ios::binary) << Picture();
+        WriteFile(board_ / "usbdisk" / "logo.bmp", Picture());
         ::setenv("SPLASH_BOARD_WAIT", "0", 1);
         platform_ = board::BoardPlatform::Open(board_);
         platform_->HoldOnlyWhileWorking();
@@ -63,7 +86,8 @@ protected:
     ~BoardHeldWhileWorkingTest() override {
         platform_.reset();
         ::unsetenv("SPLASH_BOARD_WAIT");
-        std::filesystem::remove_all(dir_);
+        std::error_code ignored;
+        os::memory::RemoveTree(dir_, ignored);
     }
 
     // What another program opening the board meets now.
@@ -77,11 +101,7 @@ protected:
     }
 
     std::string FirstSectorOfTheSplash() const {
-        std::ifstream in(board_ / "nand.img", std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(16 * kRawBlockBytes));
-        std::string bytes(300, '\0');
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return bytes;
+        return ReadFile(board_ / "nand.img", 16 * kRawBlockBytes, 300);
     }
 
     // Runs the dialog with `steps` inside its modal loop, then closes it.
@@ -137,9 +157,7 @@ TEST_F(BoardHeldWhileWorkingTest, AnotherProgramOpensTheBoardWhileTheDialogIdles
     Run([this] {
         EXPECT_EQ(OtherProgram(), "opened");
         // The start wrote the shell setting while the board was held.
-        std::ifstream registry(board_ / "registry.reg");
-        EXPECT_NE(std::string(std::istreambuf_iterator<char>(registry), {}).find("\"ShowExt\"=dword:00000001"),
-                  std::string::npos);
+        EXPECT_NE(ReadFile(board_ / "registry.reg", 0, 1 << 16).find("\"ShowExt\"=dword:00000001"), std::string::npos);
 
         // While the update runs, the first line it logs finds the board busy.
         std::string duringUpdate;
@@ -264,7 +282,7 @@ TEST_F(BoardHeldWhileWorkingTest, ADialogStartingOnABusyBoardShowsTheWait) {
         EXPECT_TRUE(waited);
         const QString usageNote = QString::fromStdU16String(splash::testing::kUsageNote).replace("\r\n", "\n");
         EXPECT_EQ(Log(), waiting_ + (close ? QString::fromStdString("[splash-update] " + busy_ + "\n") : usageNote));
-        EXPECT_EQ(std::filesystem::exists(board_ / "registry.reg"), !close);
+        EXPECT_EQ(os::AnythingAt(board_ / "registry.reg"), !close);
         EXPECT_FALSE(platform_->held());
     }
 }
