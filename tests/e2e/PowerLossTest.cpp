@@ -14,6 +14,7 @@
 #include <set>
 
 #include "BootLoaderReader.h"
+#include "ChildProcess.h"
 #include "KilledProgram.h"
 #include "ProgramRunner.h"
 #include "SplashShown.h"
@@ -105,6 +106,10 @@ class PowerLoss : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(PowerLoss, KilledUpdatesLeaveOldNoneOrNewAndTheNextUpdateWrites) {
     const std::size_t shard = GetParam();
+    // Under a checker (valgrind) a killed program reports nothing, and the
+    // whole updates after the kills take the same paths in every shard: one
+    // shard runs there, its rounds spread over the whole write as each shard's are.
+    if (UnderTestWrapper() && shard != 0) GTEST_SKIP() << "shard 0 runs under the checker";
     TestBoard board({kFlashBlocks, 64, 2048, 64},
                     "  \"faults\": {\"erase_fail\": [" + std::to_string(kEraseFails) + "]},");
     board.MarkBad(kFactoryBad);
