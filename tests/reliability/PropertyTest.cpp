@@ -17,7 +17,7 @@ namespace splash::reliability {
 namespace {
 
 constexpr std::uint64_t kDefaultSeed = 20240611;
-constexpr std::uint64_t kDefaultCases = 300;
+constexpr std::uint64_t kDefaultCases = SPLASH_PROPERTY_DEFAULT_CASES;
 
 std::uint64_t EnvNumber(const char* name, std::uint64_t fallback) {
     const char* text = std::getenv(name);
