@@ -7,9 +7,15 @@
 # it is kept in build/fuzz/artifacts/.
 #
 #   scripts/fuzz.sh [SECONDS]
+#   scripts/fuzz.sh --build      (only builds them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+build_only=false
+if [[ ${1:-} == --build ]]; then
+  build_only=true
+  shift
+fi
 seconds=${1:-20}
 build=build/fuzz
 targets=(fuzz_update_run fuzz_board_config fuzz_registry fuzz_bmp_header)
@@ -18,6 +24,9 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DSPLASH_FUZZ=ON -DSPLASH_BUIL
   -DSPLASH_WITH_QT=OFF -DSPLASH_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+if $build_only; then
+  exit 0
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
