@@ -2,6 +2,8 @@
 
 #include "ProgramUnderTest.h"
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -10,6 +12,18 @@
 extern char** environ;
 
 namespace splash::testing {
+
+namespace {
+
+// The null-terminated pointer array that posix_spawn takes; valid while `strings` lives.
+std::vector<char*> CStringPointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
 
 std::vector<std::string> ProgramArgv(const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> argv = ProgramStart(program);
@@ -43,11 +57,22 @@ std::vector<std::string> ChildEnvironment(const std::map<std::string, std::strin
     return result;
 }
 
-std::vector<char*> CStringPointers(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (std::string& s : strings) pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
+int SpawnProgram(pid_t& pid, std::vector<std::string>& argv, std::vector<std::string>& envp,
+                 const posix_spawn_file_actions_t& actions) {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    auto argvPointers = CStringPointers(argv);
+    auto envPointers = CStringPointers(envp);
+    const int spawned =
+        posix_spawnp(&pid, argv[0].c_str(), &actions, &attributes, argvPointers.data(), envPointers.data());
+    posix_spawnattr_destroy(&attributes);
+    return spawned;
 }
 
 }  // namespace splash::testing

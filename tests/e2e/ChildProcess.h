@@ -1,6 +1,9 @@
 // What every program the tests start shares: its argument vector and environment.
 #pragma once
 
+#include <spawn.h>
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -20,7 +23,14 @@ bool UnderTestWrapper();
 // removes the variable).
 std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& changes);
 
-// The null-terminated pointer array that posix_spawn takes; valid while `strings` lives.
-std::vector<char*> CStringPointers(std::vector<std::string>& strings);
+// posix_spawnp of `argv` with `envp` and the streams that `actions` set up, the
+// program starting with every signal at its default action and none blocked.
+// A program keeps across exec the signals its starter ignores, and a test
+// runner started in the background of a script ignores SIGINT and SIGQUIT,
+// one under nohup SIGHUP: the tests of what a signal does to the program would
+// otherwise pass or fail with how their runner was started. Answers
+// posix_spawnp's result.
+int SpawnProgram(pid_t& pid, std::vector<std::string>& argv, std::vector<std::string>& envp,
+                 const posix_spawn_file_actions_t& actions);
 
 }  // namespace splash::testing

@@ -60,9 +60,7 @@ ProgramResult RunWithClosedStreams(const std::string& program, const std::vector
         }
     }
     pid_t pid = 0;
-    auto argvPtrs = CStringPointers(argv);
-    auto envPtrs = CStringPointers(envp);
-    const int spawned = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argvPtrs.data(), envPtrs.data());
+    const int spawned = SpawnProgram(pid, argv, envp, actions);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(spawned));
     int status = 0;

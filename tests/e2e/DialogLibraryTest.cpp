@@ -136,15 +136,12 @@ TEST(DialogLibrary, TheDialogLoadsItsLibraryFromBesideTheProgram) {
     std::vector<std::string> argv = ProgramArgv(SplashUpdateProgram(), {});
     std::vector<std::string> envp = ChildEnvironment(
         {{"SPLASH_BOARD", setup.board.boardEnv()}, {"QT_QPA_PLATFORM", "offscreen"}});
-    auto argvPtrs = CStringPointers(argv);
-    auto envPtrs = CStringPointers(envp);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned =
-        posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argvPtrs.data(), envPtrs.data());
+    const int spawned = SpawnProgram(pid, argv, envp, actions);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
 

@@ -65,9 +65,7 @@ KilledRun RunAndInterruptAfterWrites(const std::string& program, const std::vect
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    auto argvPtrs = CStringPointers(argv);
-    auto envPtrs = CStringPointers(envp);
-    const int spawned = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argvPtrs.data(), envPtrs.data());
+    const int spawned = SpawnProgram(pid, argv, envp, actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     int out = outPipe[0];

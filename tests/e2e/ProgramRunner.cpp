@@ -33,10 +33,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
 
     pid_t pid = 0;
-    auto argvPtrs = CStringPointers(argv);
-    auto envPtrs = CStringPointers(envp);
-    const int spawned =
-        posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, argvPtrs.data(), envPtrs.data());
+    const int spawned = SpawnProgram(pid, argv, envp, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
