@@ -77,20 +77,27 @@ TEST(BoardLockTest, AnotherProcessHoldingTheLockKeepsItUntilItEnds) {
     SPLASH_SKIP_ON_WINDOWS("the other process is a fork(2) of this one");
 #ifndef _WIN32
     TempDir dir;
-    int ready[2];
+    // The child holds the lock until this process has looked, however late
+    // that is: it ends once the other end of `release` is closed.
+    int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        ::close(release[1]);
         const BoardLock held(dir.path(), {}, milliseconds(0));
         const char byte = 1;
         if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
-        ::usleep(300 * 1000);
+        char ignored = 0;
+        if (::read(release[0], &ignored, 1) != 0) ::_exit(1);
         ::_exit(0);  // the kernel drops the lock with the process
     }
+    ::close(release[0]);
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     EXPECT_THROW(BoardLock(dir.path(), {}, milliseconds(0)), BoardError);
+    ::close(release[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_EQ(WEXITSTATUS(status), 0);
