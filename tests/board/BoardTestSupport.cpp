@@ -10,13 +10,6 @@
 
 namespace splash::board::testing {
 
-TempDir::TempDir() : path_(splash::testing::MakeFreshDirectory("board-test")) {}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)
     : name_(std::move(name)), saved_(os::EnvironmentText(name_.c_str())) {
     splash::testing::SetEnvironment(name_, value);

@@ -15,18 +15,9 @@
 namespace splash::board::testing {
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
-class TempDir {
+class TempDir : public splash::testing::FreshDirectory {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
+    TempDir() : FreshDirectory("board-test") {}
 };
 
 // Sets (or, with nullopt, removes) an environment variable for the life of the object.

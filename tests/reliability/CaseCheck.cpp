@@ -121,17 +121,6 @@ void CheckBootLoaderReading(const BoardCase& boardCase, const std::filesystem::p
 
 }  // namespace
 
-TempDirectory::TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "splash-reliability-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDirectory::~TempDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 void CheckCase(const BoardCase& boardCase, const std::filesystem::path& dir, CaseReport& report) {
     SCOPED_TRACE(boardCase.Describe());
     const testing::TestGeometry g = boardCase.Geometry();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "BoardCase.h"
+#include "HostTestSupport.h"
 #include "LayoutModel.h"
 
 namespace splash::reliability {
@@ -21,16 +22,9 @@ void CheckCase(const BoardCase& boardCase, const std::filesystem::path& dir, Cas
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
-class TempDirectory {
+class TempDirectory : public splash::testing::FreshDirectory {
 public:
-    TempDirectory();
-    ~TempDirectory();
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+    TempDirectory() : FreshDirectory("splash-reliability") {}
 };
 
 }  // namespace splash::reliability

@@ -40,6 +40,24 @@ inline std::filesystem::path MakeFreshDirectory(const std::string& prefix) {
     throw std::runtime_error("cannot make a temporary directory in " + base.string());
 }
 
+// A directory from MakeFreshDirectory, removed with everything in it when the object goes.
+class FreshDirectory {
+public:
+    explicit FreshDirectory(const std::string& prefix) : path_(MakeFreshDirectory(prefix)) {}
+    ~FreshDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    FreshDirectory(const FreshDirectory&) = delete;
+    FreshDirectory& operator=(const FreshDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
 // A message "WHAT: REASON" with the system's reason for a failure: on POSIX
 // exactly `posixReason` (the C library's text); on Windows the system's own
 // words, which differ from one version (and Wine) to the next, so only that
