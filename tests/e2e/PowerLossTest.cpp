@@ -1,15 +1,15 @@
 // splash-update killed part-way through a large update, again and again at
-// points spread over the whole write: the boot loader then shows the old
-// picture, none, or the new one, never a mix of the two (the new one with its
-// first block cut short only when the cut fell while that block, the last
-// written, was being programmed); the flash outside
+// writes spread over the whole update, and halfway through some: the boot
+// loader then shows the old picture, none, or the new one, each exactly where
+// the cut fell, never a mix of the two (the new one with its first block cut
+// short only when the cut fell while that block, the last written, was being
+// programmed); the flash outside
 // the blocks the update was writing never changes, no good block ever comes
 // to look bad, and the next update puts the picture where the boot loader
 // finds it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <map>
 #include <set>
 
@@ -86,15 +86,50 @@ void ExpectWholeUpdate(const TestBoard& board, const std::map<std::string, std::
     EXPECT_NE(board.Spare(kEraseFails, 0)[5], 0xFF);
 }
 
-// Each block costs two writes of the image (erase, program), the header
-// block's program the last of them. Kill points run from before the first
-// write to that last one, every other write between: 24 rounds.
-std::vector<int> KillPoints() {
-    const int allWrites = 2 * static_cast<int>(kPieces);
-    std::vector<int> killPoints{0, 1, 2, 3};
-    for (int writes = 5; writes < allWrites - 2; writes += 2) killPoints.push_back(writes);
-    killPoints.insert(killPoints.end(), {allWrites - 2, allWrites - 1, allWrites});
-    return killPoints;
+// The writes of the image an update makes: the header block's erase first;
+// then each other block's erase and program, two writes; the header block's
+// program last.
+constexpr int kAllWrites = 2 * static_cast<int>(kPieces);
+
+// A cut falls right after `writes` writes of the image, or halfway through
+// the next one (`midWrite`): half its bytes reach the image, as when the power
+// fails while the chip is at work on a block.
+struct Cut {
+    int writes;
+    bool midWrite;
+};
+
+std::string CutName(const Cut& cut) {
+    return cut.midWrite ? "halfway through write " + std::to_string(cut.writes + 1)
+                        : "after " + std::to_string(cut.writes) + " writes";
+}
+
+// Cuts from before the first write to after the last one, after every other
+// write between; and halfway through the header block's erase, through a
+// block's program and through the header block's program: 27 rounds.
+std::vector<Cut> Cuts() {
+    std::vector<Cut> cuts{{0, false}, {1, false}, {2, false}, {3, false}};
+    for (int writes = 5; writes < kAllWrites - 2; writes += 2) cuts.push_back({writes, false});
+    for (int writes : {kAllWrites - 2, kAllWrites - 1, kAllWrites}) cuts.push_back({writes, false});
+    for (int writes : {0, 2, kAllWrites - 1}) cuts.push_back({writes, true});
+    return cuts;
+}
+
+// What the boot loader shows after a cut: the old picture while the header
+// block is whole, none from its erase until its program, the new picture
+// after that, cut short inside it.
+Shown ShownAfter(const Cut& cut) {
+    if (cut.writes == 0 && !cut.midWrite) return Shown::Old;
+    if (cut.writes == kAllWrites) return Shown::New;
+    if (cut.writes == kAllWrites - 1 && cut.midWrite) return Shown::NewCutShort;
+    return Shown::None;
+}
+
+// The new pieces complete on the flash after a cut: one for each block
+// programmed, the header block's last.
+std::uint32_t PiecesAfter(const Cut& cut) {
+    if (cut.writes == kAllWrites) return kPieces;
+    return cut.writes == 0 ? 0 : static_cast<std::uint32_t>(cut.writes - 1) / 2;
 }
 
 // The rounds are dealt out to shards that CTest runs side by side, each on a
@@ -123,39 +158,21 @@ TEST_P(PowerLoss, KilledUpdatesLeaveOldNoneOrNewAndTheNextUpdateWrites) {
     board.PutFile("logo.bmp", old);
     ExpectWholeUpdate(board, env, old);
 
-    const std::vector<int> killPoints = KillPoints();
-    int rounds = 0;
-    int kills = 0;
-    std::set<std::uint32_t> progressSeen;
-    std::map<Shown, int> shown;
-    for (std::size_t round = shard; round < killPoints.size(); round += kShards) {
-        ++rounds;
-        SCOPED_TRACE("kill after " + std::to_string(killPoints[round]) + " writes of the image");
+    const std::vector<Cut> cuts = Cuts();
+    for (std::size_t round = shard; round < cuts.size(); round += kShards) {
+        const Cut& at = cuts[round];
+        SCOPED_TRACE("power cut " + CutName(at) + " of the image");
         // A new picture every round, so that a half-done round differs from the last one.
         const std::vector<std::uint8_t> picture = MakePicture(PictureBytes(), static_cast<std::uint8_t>(round + 1));
         board.PutFile("logo.bmp", picture);
         const std::vector<std::vector<std::uint8_t>> before = Snapshot(board);
 
         const KilledRun cut = RunAndKillAfterWrites(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"}, env,
-                                                    board.image(), killPoints[round]);
-        if (cut.killed) {
-            ++kills;
-            progressSeen.insert(PiecesInPlace(board, picture));
-        } else {
-            EXPECT_EQ(cut.exitCode, 0) << "an update that outran its kill must still succeed";
-        }
-
-        const Shown now = SplashShown(board, old, picture);
-        ++shown[now];
-        ASSERT_NE(now, Shown::Torn) << "the boot loader would show a mix of two pictures";
-        // A first block cut short only for a cut inside the header block's
-        // program: every other block holds the new piece (SplashShown checks
-        // it), and the program was killed before it reported that block
-        // written (its "#" comes last, and may reach the pipe a little late).
-        if (now == Shown::NewCutShort) {
-            ASSERT_TRUE(cut.killed) << "a first block cut short by an update that ended";
-            EXPECT_LT(std::count(cut.out.begin(), cut.out.end(), '#'), kPieces) << cut.out;
-        }
+                                                    board.image(), at.writes, at.midWrite);
+        ASSERT_TRUE(cut.killed) << "exit code " << cut.exitCode << ", signal " << cut.signal;
+        EXPECT_EQ(cut.out.find("Update is done"), std::string::npos) << cut.out;
+        EXPECT_EQ(ShownName(SplashShown(board, old, picture)), ShownName(ShownAfter(at)));
+        EXPECT_EQ(PiecesInPlace(board, picture), PiecesAfter(at));
         ASSERT_EQ(std::filesystem::file_size(board.image()), imageBytes);
         const std::vector<std::vector<std::uint8_t>> after = Snapshot(board);
         for (std::uint32_t b = 0; b < kFlashBlocks; ++b) {
@@ -170,20 +187,6 @@ TEST_P(PowerLoss, KilledUpdatesLeaveOldNoneOrNewAndTheNextUpdateWrites) {
         ExpectWholeUpdate(board, env, picture);
         old = picture;
     }
-
-    std::cout << "[power loss] shard " << shard << ": " << rounds << " rounds, " << kills
-              << " kills landed before the update ended; the boot loader then showed:";
-    for (const auto& [what, count] : shown) std::cout << " " << ShownName(what) << " " << count << ";";
-    std::cout << " complete pieces on the flash at the kills:";
-    for (std::uint32_t pieces : progressSeen) std::cout << " " << pieces;
-    std::cout << "\n";
-    // Of all 24 rounds at least 14 kills land and 10 leave no picture; each
-    // shard is held to its share, rounded up, so that the shards together are
-    // held to at least as much.
-    const int total = static_cast<int>(killPoints.size());
-    EXPECT_GE(kills, (14 * rounds + total - 1) / total);
-    EXPECT_GE(shown[Shown::None], (10 * rounds + total - 1) / total)
-        << "most kills land while the header block is erased";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, PowerLoss, ::testing::Range<std::size_t>(0, kShards),
