@@ -26,14 +26,15 @@ namespace {
 // A picture of 20 blocks, larger than a full-HD splash (16), with room on the
 // flash past its end that the update must leave alone.
 constexpr std::uint32_t kPieces = 20;
+constexpr std::uint32_t kStartBlock = 16;  // the splash's first block, the header's
 constexpr std::uint32_t kFactoryBad = 22;  // inside the splash: stepped over
 constexpr std::uint32_t kEraseFails = 28;  // inside the splash: marked bad, stepped over
 constexpr std::uint32_t kFlashBlocks = 48;
 
-// The pieces' blocks: from the start block 16 on, past the two bad ones.
+// The pieces' blocks: from the start block on, past the two bad ones.
 std::vector<std::uint32_t> PictureBlocks() {
     std::vector<std::uint32_t> blocks;
-    for (std::uint32_t b = 16; blocks.size() < kPieces; ++b) {
+    for (std::uint32_t b = kStartBlock; blocks.size() < kPieces; ++b) {
         if (b != kFactoryBad && b != kEraseFails) blocks.push_back(b);
     }
     return blocks;
@@ -104,14 +105,28 @@ std::string CutName(const Cut& cut) {
                         : "after " + std::to_string(cut.writes) + " writes";
 }
 
-// Cuts from before the first write to after the last one, after every other
-// write between; and halfway through the header block's erase, through a
-// block's program and through the header block's program: 27 rounds.
+// The erase of the piece in `block`, the header block's aside: write 2p for
+// the pth piece; its program is the next write.
+int EraseOf(std::uint32_t block) {
+    const std::vector<std::uint32_t> blocks = PictureBlocks();
+    return 2 * static_cast<int>(std::find(blocks.begin(), blocks.end(), block) - blocks.begin());
+}
+
+// Each cut falls where the program stands still at a write, so each leaves the
+// same flash every time, and one cut stands for every other of its kind: before
+// the first write; after the header block's erase; after the erase and after
+// the program of a block at the start, of the first block past each bad one,
+// and of the last block; after the header block's program, the last write;
+// and halfway through the header block's erase, a block's program and the
+// header block's program. 14 rounds.
 std::vector<Cut> Cuts() {
-    std::vector<Cut> cuts{{0, false}, {1, false}, {2, false}, {3, false}};
-    for (int writes = 5; writes < kAllWrites - 2; writes += 2) cuts.push_back({writes, false});
-    for (int writes : {kAllWrites - 2, kAllWrites - 1, kAllWrites}) cuts.push_back({writes, false});
-    for (int writes : {0, 2, kAllWrites - 1}) cuts.push_back({writes, true});
+    std::vector<Cut> cuts{{0, false}, {1, false}};
+    for (std::uint32_t block : {kStartBlock + 1, kFactoryBad + 1, kEraseFails + 1, PictureBlocks().back()}) {
+        cuts.push_back({EraseOf(block), false});
+        cuts.push_back({EraseOf(block) + 1, false});
+    }
+    cuts.push_back({kAllWrites, false});
+    for (int writes : {0, EraseOf(kStartBlock + 1), kAllWrites - 1}) cuts.push_back({writes, true});
     return cuts;
 }
 
