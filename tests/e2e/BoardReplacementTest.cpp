@@ -251,22 +251,33 @@ TEST(BoardReplacement, ACreateKilledAtAnyOfItsFileOperationsLeavesTheOldBoardOrT
         "mkdir,mkdirat,flock,fchmod,fchown,close";
     const ProgramResult traced = BoardToolUnderStrace({"-o", trace.string(), "-e", "trace=" + calls}, newBoard);
     ASSERT_EQ(traced.exitCode, 0) << traced.err;
+    // Each call counted by name, as strace counts it for an injection, and the
+    // counts at which it changes a file: a close, or an open only to read (the
+    // loader's, the old board's, a directory's for its sync), leaves the files as
+    // a cut at the next call that changes one does.
     std::map<std::string, int> count;
+    std::map<std::string, std::vector<int>> changing;
     {
         std::ifstream in(trace);
         for (std::string line; std::getline(in, line);) {
             const std::size_t paren = line.find('(');
-            if (paren != std::string::npos) ++count[line.substr(0, paren)];
+            if (paren == std::string::npos) continue;
+            const std::string call = line.substr(0, paren);
+            const int when = ++count[call];
+            const bool writes = line.find("O_WRONLY") != std::string::npos ||
+                                line.find("O_RDWR") != std::string::npos || line.find("O_CREAT") != std::string::npos;
+            if (call != "close" && (call != "openat" || writes)) changing[call].push_back(when);
         }
     }
     std::filesystem::remove(trace);
     ASSERT_GE(count["rename"] + count["renameat"] + count["renameat2"], 1);
     ASSERT_GE(count["fsync"] + count["fdatasync"], 3) << "the image, board.json.tmp and the directory";
+    ASSERT_GE(changing["openat"].size(), 3u) << "the lock, the new image and board.json.tmp";
 
     std::map<std::string, int> outcomes;
-    for (const auto& [call, times] : count) {
-        for (int when = 1; when <= times; ++when) {
-            SCOPED_TRACE(call + " #" + std::to_string(when) + " of " + std::to_string(times));
+    for (const auto& [call, whens] : changing) {
+        for (const int when : whens) {
+            SCOPED_TRACE(call + " #" + std::to_string(when) + " of " + std::to_string(count[call]));
             putOldBoardBack();
             const ProgramResult cut = BoardToolUnderStrace(
                 {"-o", "/dev/null", "-e", "trace=" + call, "-e",
