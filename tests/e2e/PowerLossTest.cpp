@@ -27,15 +27,15 @@ namespace {
 // flash past its end that the update must leave alone.
 constexpr std::uint32_t kPieces = 20;
 constexpr std::uint32_t kStartBlock = 16;  // the splash's first block, the header's
-constexpr std::uint32_t kFactoryBad = 22;  // inside the splash: stepped over
-constexpr std::uint32_t kEraseFails = 28;  // inside the splash: marked bad, stepped over
+constexpr std::uint32_t kBadBlock = 22;  // inside the splash: stepped over
+constexpr std::uint32_t kEraseFailingBlock = 28;  // inside the splash: marked bad, stepped over
 constexpr std::uint32_t kFlashBlocks = 48;
 
 // The pieces' blocks: from the start block on, past the two bad ones.
 std::vector<std::uint32_t> PictureBlocks() {
     std::vector<std::uint32_t> blocks;
     for (std::uint32_t b = kStartBlock; blocks.size() < kPieces; ++b) {
-        if (b != kFactoryBad && b != kEraseFails) blocks.push_back(b);
+        if (b != kBadBlock && b != kEraseFailingBlock) blocks.push_back(b);
     }
     return blocks;
 }
@@ -83,8 +83,8 @@ void ExpectWholeUpdate(const TestBoard& board, const std::map<std::string, std::
     EXPECT_EQ(reading.blocks, PictureBlocks());
     ASSERT_TRUE(reading.picture == picture) << "the boot loader does not read the picture back";
     EXPECT_EQ(PiecesInPlace(board, picture), kPieces);
-    EXPECT_NE(board.Spare(kFactoryBad, 0)[5], 0xFF);
-    EXPECT_NE(board.Spare(kEraseFails, 0)[5], 0xFF);
+    EXPECT_NE(board.Spare(kBadBlock, 0)[5], 0xFF);
+    EXPECT_NE(board.Spare(kEraseFailingBlock, 0)[5], 0xFF);
 }
 
 // The writes of the image an update makes: the header block's erase first;
@@ -121,7 +121,7 @@ int EraseOf(std::uint32_t block) {
 // header block's program. 14 rounds.
 std::vector<Cut> Cuts() {
     std::vector<Cut> cuts{{0, false}, {1, false}};
-    for (std::uint32_t block : {kStartBlock + 1, kFactoryBad + 1, kEraseFails + 1, PictureBlocks().back()}) {
+    for (std::uint32_t block : {kStartBlock + 1, kBadBlock + 1, kEraseFailingBlock + 1, PictureBlocks().back()}) {
         cuts.push_back({EraseOf(block), false});
         cuts.push_back({EraseOf(block) + 1, false});
     }
@@ -161,8 +161,8 @@ TEST_P(PowerLoss, KilledUpdatesLeaveOldNoneOrNewAndTheNextUpdateWrites) {
     // shard runs there, its rounds spread over the whole write as each shard's are.
     if (UnderTestWrapper() && shard != 0) GTEST_SKIP() << "shard 0 runs under the checker";
     TestBoard board({kFlashBlocks, 64, 2048, 64},
-                    "  \"faults\": {\"erase_fail\": [" + std::to_string(kEraseFails) + "]},");
-    board.MarkBad(kFactoryBad);
+                    "  \"faults\": {\"erase_fail\": [" + std::to_string(kEraseFailingBlock) + "]},");
+    board.MarkBad(kBadBlock);
     const std::vector<std::uint32_t> blocks = PictureBlocks();
     const std::set<std::uint32_t> writable(blocks.begin(), blocks.end());
     const std::map<std::string, std::string> env{{"SPLASH_BOARD", board.boardEnv()}};
@@ -194,7 +194,7 @@ TEST_P(PowerLoss, KilledUpdatesLeaveOldNoneOrNewAndTheNextUpdateWrites) {
             if (writable.count(b) == 0) {
                 ASSERT_TRUE(after[b] == before[b]) << "block " << b << " changed, outside the splash's blocks";
             }
-            if (b != kFactoryBad && b != kEraseFails) {
+            if (b != kBadBlock && b != kEraseFailingBlock) {
                 ASSERT_EQ(board.Spare(b, 0)[5], 0xFF) << "block " << b << " came to look bad";
             }
         }
