@@ -21,7 +21,8 @@
 namespace splash::testing {
 namespace {
 
-constexpr std::uint32_t kPicturePieces = 40;
+// Sixteen writes of the image, an erase and a program for each block.
+constexpr std::uint32_t kPicturePieces = 8;
 const std::string kDone = "#\nUpdate is done, reset the system please.\n";
 
 class Interrupted : public ::testing::Test {
@@ -34,7 +35,7 @@ protected:
         board_.PutFile("logo.bmp", new_);
     }
 
-    // Interrupted after the first erase and a few blocks more, well before the end.
+    // Interrupted after the header block's erase and four blocks more, halfway through the write.
     KilledRun RunInterrupted(Interruption how) {
         return RunAndInterruptAfterWrites(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"}, env_, board_.image(),
                                           9, how);
