@@ -85,7 +85,13 @@ build/mingw/wine.sh --stop-server
 
 echo "== end-to-end tests with every program under valgrind memcheck" >&2
 # Through CTest, so that the tests (the power-loss shards among them) run side by side.
-SPLASH_TEST_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect" \
+# Each of the few hundred program starts costs valgrind about 0.6 s of reading and
+# setting up before the program runs, a fifth of which these leave out: freeing the C and
+# C++ libraries' own memory at exit (unfreed, it is still reachable, never a leak of the
+# kinds that fail the run) and the inlined calls' frames in a report's stack (a report
+# still names each frame's function and line; run the test again with
+# --read-inline-info=yes to see the inlined calls).
+SPLASH_TEST_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect --run-libc-freeres=no --run-cxx-freeres=no --read-inline-info=no" \
   ctest --preset default -L e2e -j "$tests"
 built fuzz
 
