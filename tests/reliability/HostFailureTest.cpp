@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 
@@ -28,11 +27,6 @@ namespace {
 constexpr std::uint32_t kFactoryBad = 18;
 constexpr std::uint32_t kEraseFails = 19;
 constexpr std::uint32_t kSplashStart = 16;
-
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -103,7 +97,7 @@ protected:
         WriteFile(board_ / "usbdisk" / "logo.bmp", old_);
         const UpdateRun first = RunUpdateInProcess(board_, u"\\usbdisk\\logo.bmp");
         ASSERT_EQ(first.exitCode, 0) << first.console;
-        oldImage_ = ReadFile(image_);
+        oldImage_ = testing::ReadWholeFile(image_);
         WriteFile(board_ / "usbdisk" / "logo.bmp", new_);
     }
 
@@ -161,7 +155,7 @@ TEST_F(HostFailure, EveryWriteOfAnUpdateFailedInTurnEndsTheRunAndWritesNothingAf
             {[&](const std::string& line) {
                  limit.reset();
                  notices.push_back(line);
-                 atFailure = ReadFile(image_);
+                 atFailure = testing::ReadWholeFile(image_);
              },
              [&](board::BoardPlatform& board) {
                  board.CallBeforeFlashChanges([&] {
@@ -177,7 +171,7 @@ TEST_F(HostFailure, EveryWriteOfAnUpdateFailedInTurnEndsTheRunAndWritesNothingAf
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.hostFailed);
         EXPECT_EQ(host::RunExitCode(run.exitCode, run.hostFailed), 1);
-        EXPECT_TRUE(ReadFile(image_) == atFailure) << "the image changed after the host failed";
+        EXPECT_TRUE(testing::ReadWholeFile(image_) == atFailure) << "the image changed after the host failed";
         const std::set<std::uint32_t> bad = BadBlocks();
         EXPECT_TRUE(bad == std::set<std::uint32_t>{kFactoryBad} ||
                     bad == (std::set<std::uint32_t>{kFactoryBad, kEraseFails}))

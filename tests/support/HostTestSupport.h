@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 // A test of what Windows does not have (symbolic links, FIFOs, inode
 // numbers, POSIX paths, fork, signals, file size limits) skips itself there,
@@ -38,6 +40,16 @@ inline std::filesystem::path MakeFreshDirectory(const std::string& prefix) {
         if (std::filesystem::create_directory(dir, error)) return dir;
     }
     throw std::runtime_error("cannot make a temporary directory in " + base.string());
+}
+
+// A whole file's bytes, read at once (a byte at a time, an image of a few
+// megabytes took most of a test's time under emulation).
+inline std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes(in ? static_cast<std::size_t>(std::filesystem::file_size(file)) : 0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    return bytes;
 }
 
 // A directory from MakeFreshDirectory, removed with everything in it when the object goes.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "HostTestSupport.h"
+
 namespace splash::tool::testing {
 
 // 4 sectors of 2048 data + 64 spare bytes: 8192 data bytes a block, so the
@@ -65,7 +67,7 @@ std::vector<std::uint8_t> MakeBmpLike(std::uint32_t bytes);
 // A BMP-like start declaring `declared` bytes, only `bytes` long.
 std::vector<std::uint8_t> MakeBmpHeaderDeclaring(std::uint32_t declared, std::uint32_t bytes = 64);
 
-std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& file);
+using ::splash::testing::ReadWholeFile;
 void WriteWholeFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace splash::tool::testing
