@@ -294,8 +294,10 @@ std::vector<std::uint8_t> ExpectedBlock(const BoardCase& boardCase, const Plan& 
                 const std::size_t from = std::size_t{step.piece} * plan.blockBytes;
                 for (std::uint32_t sector = 0; sector < g.sectorsPerBlock; ++sector) {
                     const std::size_t at = from + std::size_t{sector} * g.sectorBytes;
-                    for (std::size_t i = 0; i < g.sectorBytes && at + i < picture.size(); ++i) {
-                        before[SectorDataOffset(g, sector) + i] = picture[at + i];
+                    if (at < picture.size()) {
+                        const std::size_t bytes = std::min<std::size_t>(g.sectorBytes, picture.size() - at);
+                        std::copy_n(picture.begin() + static_cast<std::ptrdiff_t>(at), bytes,
+                                    before.begin() + static_cast<std::ptrdiff_t>(SectorDataOffset(g, sector)));
                     }
                     before[SectorSpareOffset(g, sector) + 4] = 0xFC;
                 }

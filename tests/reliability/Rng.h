@@ -2,7 +2,9 @@
 // boards on every machine, which std::uniform_int_distribution does not promise.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace splash::reliability {
@@ -40,10 +42,19 @@ private:
     std::uint64_t state_;
 };
 
-// Fills `out` with bytes that depend on `seed` alone, a word at a time.
+// Fills `out` with bytes that depend on `seed` alone, a word at a time, each
+// word's lowest byte first. (On a little-endian machine that is the word as it
+// stands in memory, copied whole: a byte at a time, the pictures and old
+// contents of the random boards took a third of the property test's time.)
 inline void FillPseudoRandom(std::uint8_t* out, std::size_t bytes, std::uint64_t seed) {
     Rng rng(seed);
     std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= bytes; i += 8) {
+            const std::uint64_t word = rng.Next();
+            std::memcpy(out + i, &word, 8);
+        }
+    }
     while (i < bytes) {
         std::uint64_t word = rng.Next();
         for (int k = 0; k < 8 && i < bytes; ++k, ++i) {
