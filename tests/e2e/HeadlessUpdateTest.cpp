@@ -506,7 +506,7 @@ TEST(HeadlessUpdate, TwoProgramsOnOneBoardNeverMixTheirBlocks) {
     board.PutFile("first.bmp", first);
     board.PutFile("second.bmp", second);
 
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < RaceRounds(); ++round) {
         const auto [ra, rb] = RunTogether([&] { return Update(board, {"\\usbdisk\\first.bmp"}); },
                                           [&] { return Update(board, {"\\usbdisk\\second.bmp"}); });
         ASSERT_EQ(ra.exitCode, 0) << ra.out << ra.err;

@@ -35,7 +35,7 @@ TEST(HostileBoard, TwoBoardsSharingAnImageNeverMixTheirBlocks) {
     board.PutFile("logo.bmp", first);
     other.PutFile("logo.bmp", second);
 
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < RaceRounds(); ++round) {
         const auto [ra, rb] = RunTogether([&] { return Update(board, {"\\usbdisk\\logo.bmp"}); },
                                           [&] { return Update(other, {"\\usbdisk\\logo.bmp"}); });
         ASSERT_EQ(ra.exitCode, 0) << ra.out << ra.err;

@@ -98,4 +98,6 @@ std::pair<ProgramResult, ProgramResult> RunTogether(const std::function<ProgramR
     return {std::move(ra), b.get()};
 }
 
+int RaceRounds() { return UnderTestWrapper() ? 2 : 5; }
+
 }  // namespace splash::testing

@@ -31,4 +31,10 @@ ProgramResult Update(const TestBoard& board, const std::vector<std::string>& arg
 std::pair<ProgramResult, ProgramResult> RunTogether(const std::function<ProgramResult()>& first,
                                                     const std::function<ProgramResult()>& second);
 
+// How many rounds a test of two programs at once runs: five, so that their
+// starts fall differently against each other; two under a checker
+// (valgrind), which slows both alike and looks at the memory of the paths the
+// first rounds already take.
+int RaceRounds();
+
 }  // namespace splash::testing
