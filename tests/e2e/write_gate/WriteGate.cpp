@@ -154,6 +154,7 @@ public:
         const long process = Syscall(__NR_pidfd_open, pid, 0);
         if (process < 0) return;
         fd_ = static_cast<int>(Syscall(__NR_pidfd_getfd, process, theirFd, 0));
+        refused_ = fd_ < 0 && errno == EPERM;
         ::close(static_cast<int>(process));
     }
     ~TheirFile() {
@@ -162,6 +163,8 @@ public:
     TheirFile(const TheirFile&) = delete;
     TheirFile& operator=(const TheirFile&) = delete;
     int fd() const { return fd_; }
+    // Not allowed to look into the writer.
+    bool refused() const { return refused_; }
     bool Is(const struct stat& file) const {
         struct stat mine {};
         return fd_ >= 0 && ::fstat(fd_, &mine) == 0 && mine.st_dev == file.st_dev && mine.st_ino == file.st_ino;
@@ -169,6 +172,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool refused_ = false;
 };
 
 // The write the program asked for, done here: its bytes read from its memory.
@@ -239,6 +243,12 @@ void Answer(int listener, const seccomp_notif& request, long result, bool goOn) 
             Fail("cannot take a write");
         }
         const TheirFile written(static_cast<pid_t>(request.pid), static_cast<int>(request.data.args[0]));
+        // Then no write of the file would ever be seen, and the test would take the
+        // program's end for a failure of its own.
+        if (!ended && written.refused()) {
+            errno = EPERM;
+            Fail("not allowed to look at the files of process " + std::to_string(request.pid));
+        }
         if (ended || seen >= writes || !written.Is(file) || ++seen < writes) {
             Answer(listener, request, 0, true);
             continue;
@@ -283,12 +293,19 @@ int main(int argc, char** argv) {
         ::close(sockets[0]);
         const pid_t supervisor = ::fork();
         if (supervisor == 0) Supervise(sockets[1], program, file, writes, half, writesText, goFd);
+        // The program lets the supervisor, no ancestor of its, look into it.
+        if (supervisor > 0 && ::write(sockets[1], &supervisor, sizeof supervisor) != sizeof supervisor) std::_Exit(1);
         std::_Exit(supervisor < 0 ? 1 : 0);
     }
     int status = 0;
     if (::waitpid(middle, &status, 0) != middle || status != 0) Fail("cannot start the supervisor");
     ::close(sockets[1]);
     ::close(program);
+    pid_t supervisor = 0;
+    if (::read(sockets[0], &supervisor, sizeof supervisor) != sizeof supervisor) Fail("cannot learn the supervisor");
+    // Where the kernel lets only a process's ancestors into it (Yama's ptrace scope 1), the
+    // supervisor needs this; elsewhere the call is refused as unknown, which is no matter.
+    ::prctl(PR_SET_PTRACER, supervisor, 0, 0, 0);
     InstallFilter(sockets[0]);
     // The report and the go-ahead close with the exec: from here on they are the supervisor's.
     ::execvp(argv[5], argv + 5);
