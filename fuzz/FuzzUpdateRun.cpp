@@ -174,8 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool done = EndsWith(messages, kDone);
     if (done) CheckWrittenPicture(os, held);
-    // A picture the boot loader could not show never reaches the flash.
-    if (held.fileSize > 0 && !os.BootLoaderCouldShow()) {
+    // A picture the boot loader could not show, an empty one included, never reaches the flash.
+    if (!os.BootLoaderCouldShow()) {
         FUZZ_CHECK(!done, "done, though the boot loader could not show the picture");
         FUZZ_CHECK(!os.erasedAny(), "an erase for a picture the boot loader could not show");
     }

@@ -230,11 +230,9 @@ int WriteOpenFile(UpdateContext& ctx, HANDLE file, const char16_t* path) {
         return 0;
     }
 
-    if (size == 0) {
-        ctx.LogPrintf(u"update->");
-        ctx.LogPrintf(u"\n");
-        return 1;
-    }
+    // An empty file holds no "BM" either: the old picture would stay while
+    // the run said it was done. Nothing to read; refused as the others are.
+    if (size == 0 && !BootLoaderCanShow(ctx, path, nullptr, 0, 0)) return 0;
     auto* header = static_cast<std::uint8_t*>(os.Allocate(nand.NandFlashInfo.NbBytePerBlock));
     if (header == nullptr) {
         ctx.LogPrintf(u"update->");

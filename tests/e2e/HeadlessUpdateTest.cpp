@@ -119,6 +119,29 @@ TEST(HeadlessUpdate, AcceptsAReadOnlyPicture) {
     ExpectPictureAt(board, picture, {16});
 }
 
+// An empty file has nothing the boot loader could find: refused, and the old picture stays.
+TEST(HeadlessUpdate, RefusesAnEmptyPictureAndKeepsTheOldOne) {
+    TestBoard board;
+    const std::vector<std::uint8_t> old = MakePicture(3000);
+    board.PutFile("old.bmp", old);
+    ASSERT_EQ(Update(board, {"\\usbdisk\\old.bmp"}).exitCode, 0);
+    board.PutFile("empty.bmp", {});
+    const std::uint64_t before = board.ImageDigest();
+
+    const ProgramResult run = Update(board, {"\\usbdisk\\empty.bmp"});
+
+    EXPECT_EQ(run.out, kKernelGeometry +
+                           "Nand_Init: 1024 reserved blocks with 0 bad blocks.\r\n"
+                           "start to update splash...\n"
+                           "Nand_UpdateSplash: size of \\usbdisk\\empty.bmp = 0 bytes\n"
+                           "Nand_UpdateSplash: \\usbdisk\\empty.bmp does not begin with BM, the boot loader would "
+                           "not show it!\n"
+                           "splash upadte failed!\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(board.ImageDigest(), before);
+    ExpectPictureAt(board, old, {16});
+}
+
 struct RefusedPath {
     std::string name;
     std::vector<std::string> args;

@@ -152,23 +152,21 @@ Plan PlanUpdate(const BoardCase& boardCase, std::uint64_t size) {
         plan.outcome = Outcome::TooLarge;
         return plan;
     }
-    // The boot loader finds "BM" at the start and reads the length after it.
-    if (size > 0) {
-        plan.headerStart = PictureStart(boardCase, size, 6);
-        const std::vector<std::uint8_t>& h = plan.headerStart;
-        plan.noBm = h.size() < 2 || h[0] != 'B' || h[1] != 'M';
-        if (!plan.noBm && h.size() == 6) {
-            plan.headerLength = std::uint32_t{h[2]} + (std::uint32_t{h[3]} << 8) + (std::uint32_t{h[4]} << 16) +
-                                (std::uint32_t{h[5]} << 24);
-        }
-        if (plan.noBm || h.size() < 6 || plan.headerLength < 54 || plan.headerLength > size) {
-            plan.outcome = Outcome::Unshowable;
-            return plan;
-        }
+    // The boot loader finds "BM" at the start and reads the length after it;
+    // an empty picture has no "BM" either.
+    plan.headerStart = PictureStart(boardCase, size, 6);
+    const std::vector<std::uint8_t>& h = plan.headerStart;
+    plan.noBm = h.size() < 2 || h[0] != 'B' || h[1] != 'M';
+    if (!plan.noBm && h.size() == 6) {
+        plan.headerLength = std::uint32_t{h[2]} + (std::uint32_t{h[3]} << 8) + (std::uint32_t{h[4]} << 16) +
+                            (std::uint32_t{h[5]} << 24);
+    }
+    if (plan.noBm || h.size() < 6 || plan.headerLength < 54 || plan.headerLength > size) {
+        plan.outcome = Outcome::Unshowable;
+        return plan;
     }
     plan.outcome = Outcome::Written;
     const auto pieces = static_cast<std::uint32_t>((size + plan.blockBytes - 1) / plan.blockBytes);
-    if (pieces == 0) return plan;
 
     // The header's block is erased first and written last.
     Walk walk(boardCase, plan);

@@ -178,11 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Sizes ---------------------------------------------------------------------
 
-TEST_F(Writer, EmptyFileWritesNothingAndSucceeds) {
+// Nothing in it for the boot loader to find: the old picture stays, and the run says it failed.
+TEST_F(Writer, EmptyFileIsRefusedAsOneWithoutBm) {
     PutFile(0);
     Init();
-    EXPECT_EQ(Update(), 1);
-    EXPECT_EQ(Log(), kSizeOf + "0 bytes\nupdate->\n");
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Log(), kSizeOf +
+                         "0 bytes\nNand_UpdateSplash: \\usbdisk\\a.bmp does not begin with BM, the boot loader "
+                         "would not show it!\n");
     EXPECT_EQ(os.FlashTraffic(),
               (Lines{"CreateFileW(\\usbdisk\\a.bmp, 0x80000000, 0x3, null, 3, 0x10000000, null) -> 0x4000",
                      "GetFileSize(0x4000, ptr) -> 0 [high 0]", "CloseHandle(0x4000) -> 1"}));
