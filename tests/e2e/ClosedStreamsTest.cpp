@@ -84,7 +84,6 @@ struct Outcome {
 class ClosedStreams : public ::testing::TestWithParam<Streams> {
 protected:
     void SetUp() override {
-        SKIP_FOR_WINDOWS_PROGRAM("under Wine the Windows program's streams are Wine's to set up");
         if (GetParam().isClosed(2) && UnderTestWrapper()) {
             GTEST_SKIP() << "the checker the programs run under does not start without stderr";
         }
