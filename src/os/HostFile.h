@@ -148,6 +148,13 @@ public:
     std::optional<std::uint64_t> Size(std::error_code& error) const;
     // Which file it is, to tell whether a name still leads to it.
     std::optional<FileIdentity> Identity(std::error_code& error) const;
+    // Which file it is and how large, in one look (one fstat; on Windows one
+    // GetFileInformationByHandle), for a check made before every request.
+    struct Facts {
+        FileIdentity identity;
+        std::uint64_t size = 0;
+    };
+    std::optional<Facts> IdentityAndSize(std::error_code& error) const;
 
     // All of `buffer` from `offset` on. False with `error` set on a failure,
     // false with `error` clear when the file ends first.
@@ -172,13 +179,16 @@ public:
     // A second handle of the same open file, sharing its lock.
     HostFile Duplicate(std::error_code& error) const;
 
-    // An exclusive lock on the file, one that every other open of it waits
-    // for, this process's own included, and that goes with the process.
+    // A lock on the file that goes with the process. An exclusive one is
+    // waited for by every other open of the file, this process's own
+    // included; a shared one only by an exclusive one, which waits for it in
+    // turn, and it needs no write access: a file opened for reading takes it.
     // POSIX: flock(2). Windows: LockFileEx on a byte far past any data, so
     // that no read or write of the file meets it; Wine's lock is its own and
     // does not see a flock(2) taken by a Linux program.
     enum class LockResult { Taken, Busy, Failed };
-    LockResult TryLock(std::error_code& error);
+    enum class LockMode { Exclusive, Shared };
+    LockResult TryLock(std::error_code& error, LockMode mode = LockMode::Exclusive);
     void Unlock() noexcept;
 
 private:

@@ -348,6 +348,21 @@ TEST_F(HostFileTest, AnOpenFileKnowsWhetherItsNameStillLeadsToIt) {
     EXPECT_EQ(open.Identity(error), identity);
 }
 
+TEST_F(HostFileTest, AnOpenFileTellsWhichFileItIsAndItsSizeInOneLook) {
+    std::error_code error;
+    WriteText(file_, "four");
+    os::HostFile open = OpenFile(file_, readWrite_);
+    std::optional<os::HostFile::Facts> facts = open.IdentityAndSize(error);
+    ASSERT_TRUE(facts) << error.message();
+    EXPECT_EQ(facts->identity, os::IdentityAt(file_, error));
+    EXPECT_EQ(facts->identity, open.Identity(error));
+    EXPECT_EQ(facts->size, 4u);
+    ASSERT_TRUE(open.WriteAt(Pattern(10, 0), 4, error)) << error.message();
+    facts = open.IdentityAndSize(error);
+    ASSERT_TRUE(facts) << error.message();
+    EXPECT_EQ(facts->size, 14u);
+}
+
 TEST_F(HostFileTest, ADirectoryIsFlushedAndAMissingOneIsAFailure) {
     std::error_code error;
     WriteText(file_, "");
@@ -379,6 +394,24 @@ TEST_F(HostFileTest, ALockIsExclusiveAmongOpensAndSharedByADuplicate) {
     EXPECT_EQ(copy.TryLock(error), os::HostFile::LockResult::Busy);
     second = os::HostFile();  // closing lets go of the lock too
     EXPECT_EQ(copy.TryLock(error), os::HostFile::LockResult::Taken);
+}
+
+// Readers together, a writer alone: a file opened for reading takes a shared lock.
+TEST_F(HostFileTest, SharedLocksAreHeldTogetherAndKeepAnExclusiveOneOut) {
+    using Lock = os::HostFile::LockMode;
+    WriteText(file_, "");
+    os::HostFile reader = OpenFile(file_, {});
+    os::HostFile otherReader = OpenFile(file_, {});
+    os::HostFile writer = OpenFile(file_, readWrite_);
+    std::error_code error;
+    ASSERT_EQ(reader.TryLock(error, Lock::Shared), os::HostFile::LockResult::Taken) << error.message();
+    ASSERT_EQ(otherReader.TryLock(error, Lock::Shared), os::HostFile::LockResult::Taken) << error.message();
+    EXPECT_EQ(writer.TryLock(error), os::HostFile::LockResult::Busy);
+    reader.Unlock();
+    EXPECT_EQ(writer.TryLock(error), os::HostFile::LockResult::Busy) << "one reader still holds it";
+    otherReader = os::HostFile();  // closing lets go of a shared lock too
+    EXPECT_EQ(writer.TryLock(error), os::HostFile::LockResult::Taken);
+    EXPECT_EQ(reader.TryLock(error, Lock::Shared), os::HostFile::LockResult::Busy);
 }
 
 TEST_F(HostFileTest, ADirectoryListsItsNamesAndOpensItsEntriesByName) {

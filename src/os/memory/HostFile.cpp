@@ -2,6 +2,7 @@
 // for the whole process (MemoryTree.h), with the reasons POSIX gives for
 // what it refuses. Locks are flock(2)'s: each open's own, shared by its
 // duplicates, waited for by every other open, this process's included.
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -285,6 +286,13 @@ std::optional<FileIdentity> HostFile::Identity(std::error_code& error) const {
     return IdentityOf(*file->node);
 }
 
+std::optional<HostFile::Facts> HostFile::IdentityAndSize(std::error_code& error) const {
+    const Guard guard(Tree::Get().mutex());
+    const OpenFile* file = Opened(native_, error);
+    if (file == nullptr) return std::nullopt;
+    return Facts{*IdentityOf(*file->node), file->node->size};
+}
+
 std::optional<std::size_t> HostFile::ReadSomeAt(std::span<std::uint8_t> buffer, std::uint64_t offset,
                                                 std::error_code& error) const {
     const Guard guard(Tree::Get().mutex());
@@ -366,12 +374,22 @@ HostFile HostFile::Duplicate(std::error_code& error) const {
     return HostFile(tree.AddFile(std::move(file)));
 }
 
-HostFile::LockResult HostFile::TryLock(std::error_code& error) {
+HostFile::LockResult HostFile::TryLock(std::error_code& error, LockMode mode) {
     const Guard guard(Tree::Get().mutex());
     OpenFile* file = Opened(native_, error);
     if (file == nullptr) return LockResult::Failed;
     Node& node = *file->node;
     if (node.lockHolder != nullptr && node.lockHolder != file) return LockResult::Busy;
+    // As flock(2), a lock this open holds already is turned into the one asked for.
+    if (mode == LockMode::Shared) {
+        node.lockHolder = nullptr;
+        node.sharers.insert(file);
+        return LockResult::Taken;
+    }
+    if (std::any_of(node.sharers.begin(), node.sharers.end(), [file](const void* sharer) { return sharer != file; })) {
+        return LockResult::Busy;
+    }
+    node.sharers.erase(file);
     node.lockHolder = file;
     return LockResult::Taken;
 }
@@ -380,7 +398,9 @@ void HostFile::Unlock() noexcept {
     const Guard guard(Tree::Get().mutex());
     std::error_code ignored;
     OpenFile* file = Opened(native_, ignored);
-    if (file != nullptr && file->node->lockHolder == file) file->node->lockHolder = nullptr;
+    if (file == nullptr) return;
+    if (file->node->lockHolder == file) file->node->lockHolder = nullptr;
+    file->node->sharers.erase(file);
 }
 
 // ---- HostDirectory ----

@@ -241,7 +241,10 @@ void Tree::CloseFile(std::intptr_t native) {
     const auto found = files_.find(native);
     if (found == files_.end()) return;
     OpenFile& file = *found->second;
-    if (--file.handles == 0 && file.node->lockHolder == &file) file.node->lockHolder = nullptr;
+    if (--file.handles == 0) {
+        if (file.node->lockHolder == &file) file.node->lockHolder = nullptr;
+        file.node->sharers.erase(&file);
+    }
     files_.erase(found);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <system_error>
@@ -39,8 +40,10 @@ struct Node {
     // A regular file: its size and its chunks (null: zeros).
     std::uint64_t size = 0;
     std::vector<std::shared_ptr<Chunk>> chunks;
-    // The open file whose exclusive lock it carries, if any.
+    // The open file whose exclusive lock it carries, if any, and those
+    // whose shared locks it carries.
     const void* lockHolder = nullptr;
+    std::set<const void*> sharers;
 
     // A directory: its entries by name, and the directory it is in.
     std::map<std::string, std::shared_ptr<Node>> entries;

@@ -169,6 +169,16 @@ std::optional<FileIdentity> HostFile::Identity(std::error_code& error) const {
     return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
+std::optional<HostFile::Facts> HostFile::IdentityAndSize(std::error_code& error) const {
+    struct stat status {};
+    if (::fstat(Descriptor(native_), &status) != 0) {
+        Failed(error);
+        return std::nullopt;
+    }
+    return Facts{{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+                 static_cast<std::uint64_t>(status.st_size)};
+}
+
 std::optional<std::size_t> HostFile::ReadSomeAt(std::span<std::uint8_t> buffer, std::uint64_t offset,
                                                 std::error_code& error) const {
     return Moved(UntilNotInterrupted([&] {
@@ -221,8 +231,9 @@ HostFile HostFile::Duplicate(std::error_code& error) const {
     return HostFile(fd);
 }
 
-HostFile::LockResult HostFile::TryLock(std::error_code& error) {
-    if (UntilNotInterrupted([&] { return ::flock(Descriptor(native_), LOCK_EX | LOCK_NB); }) == 0) {
+HostFile::LockResult HostFile::TryLock(std::error_code& error, LockMode mode) {
+    const int kind = mode == LockMode::Shared ? LOCK_SH : LOCK_EX;
+    if (UntilNotInterrupted([&] { return ::flock(Descriptor(native_), kind | LOCK_NB); }) == 0) {
         return LockResult::Taken;
     }
     if (errno == EWOULDBLOCK) return LockResult::Busy;

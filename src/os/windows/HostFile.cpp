@@ -85,14 +85,21 @@ bool RefuseLink(HANDLE handle, std::error_code& error) {
 
 DWORD Attributes(const std::filesystem::path& path) { return ::GetFileAttributesW(path.c_str()); }
 
-std::optional<FileIdentity> IdentityOf(HANDLE handle, std::error_code& error) {
+// The file's identity and size, as one look at the open file gives them.
+std::optional<HostFile::Facts> FactsOf(HANDLE handle, std::error_code& error) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle, &info)) {
         Failed(error);
         return std::nullopt;
     }
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return HostFile::Facts{{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow},
+                           (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow};
+}
+
+std::optional<FileIdentity> IdentityOf(HANDLE handle, std::error_code& error) {
+    const std::optional<HostFile::Facts> facts = FactsOf(handle, error);
+    if (!facts) return std::nullopt;
+    return facts->identity;
 }
 
 }  // namespace
@@ -217,6 +224,10 @@ std::optional<FileIdentity> HostFile::Identity(std::error_code& error) const {
     return IdentityOf(Handle(native_), error);
 }
 
+std::optional<HostFile::Facts> HostFile::IdentityAndSize(std::error_code& error) const {
+    return FactsOf(Handle(native_), error);
+}
+
 std::optional<std::size_t> HostFile::ReadSomeAt(std::span<std::uint8_t> buffer, std::uint64_t offset,
                                                 std::error_code& error) const {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
@@ -284,9 +295,10 @@ HostFile HostFile::Duplicate(std::error_code& error) const {
     return file;
 }
 
-HostFile::LockResult HostFile::TryLock(std::error_code& error) {
+HostFile::LockResult HostFile::TryLock(std::error_code& error, LockMode mode) {
     OVERLAPPED where = At(kLockOffset);
-    if (::LockFileEx(Handle(native_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+    const DWORD kind = mode == LockMode::Shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK;
+    if (::LockFileEx(Handle(native_), kind | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
         locked_ = true;
         return LockResult::Taken;
     }
