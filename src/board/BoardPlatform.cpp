@@ -169,6 +169,8 @@ BOOL BoardPlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void* ou
     if (bytesReturned != nullptr) *bytesReturned = 0;
     if (!held()) return Fail(ERROR_NOT_READY);
     if (!config_.kernel_route) return Fail(ERROR_NOT_SUPPORTED);
+    // An image that is no longer the board's serves nothing: the chip is gone.
+    nand_.ImageStillTheBoards();
     const FlashReply reply = server_.Kernel(code, in, inSize, out, outSize);
     if (bytesReturned != nullptr) *bytesReturned = reply.bytesReturned;
     return reply.served ? TRUE : Fail(reply.error);
@@ -186,6 +188,7 @@ BOOL BoardPlatform::DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD i
     }
     if (name == nullptr) return Fail(ERROR_INVALID_HANDLE);
     if (!SameDevice(*name, config_.nand_device)) return Fail(ERROR_INVALID_PARAMETER);
+    nand_.ImageStillTheBoards();
     const FlashReply reply = server_.Driver(code, in, inSize, out, outSize);
     if (bytesReturned != nullptr) *bytesReturned = reply.bytesReturned;
     return reply.served ? TRUE : Fail(reply.error);

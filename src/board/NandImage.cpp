@@ -111,15 +111,40 @@ void NandImage::Create(const std::filesystem::path& file, const FlashGeometry& g
     // waiting for 277 MB to reach the disk would make creating a board slow.
 }
 
+bool NandImage::Failed(const std::string& line) const {
+    hostFailed_ = true;
+    if (report_) report_(line);
+    return false;
+}
+
 bool NandImage::Reported(bool done, const std::error_code& error, const char* verb) const {
     if (done) return true;
-    hostFailed_ = true;
-    if (report_) {
-        // A file cut short under us reads as an end without an error.
-        const std::string reason = error ? error.message() : "the file ends early";
-        report_(std::string("cannot ") + verb + " " + os::PathText(path_) + ": " + reason);
+    // A file cut short under us reads as an end without an error.
+    const std::string reason = error ? error.message() : "the file ends early";
+    return Failed(std::string("cannot ") + verb + " " + os::PathText(path_) + ": " + reason);
+}
+
+bool NandImage::StillTheBoards() {
+    if (hostFailed_) return false;
+    std::error_code error;
+    const std::optional<os::HostFile::Facts> open = file_.IdentityAndSize(error);
+    if (!open) return Reported(false, error, "look at");
+    const std::optional<os::FileIdentity> named = os::IdentityAt(path_, error);
+    const std::string image = "the flash image " + os::PathText(path_);
+    constexpr const char* kInUse = " while the board was in use";
+    if (!named) {
+        std::error_code ignored;
+        const std::optional<os::EntryStatus> there = os::LookAt(path_, ignored);
+        if (there && there->kind == os::EntryKind::Missing) return Failed(image + " was removed" + kInUse);
+        return Reported(false, error, "look at");
     }
-    return false;
+    if (*named != open->identity) return Failed(image + " was replaced by another file" + kInUse);
+    if (open->size != geometry_.ImageBytes()) {
+        return Failed(image + (open->size < geometry_.ImageBytes() ? " was cut to " : " grew to ") +
+                      std::to_string(open->size) + " bytes" + kInUse + "; the board's flash needs " +
+                      std::to_string(geometry_.ImageBytes()));
+    }
+    return true;
 }
 
 bool NandImage::ReadAt(std::span<std::uint8_t> raw, std::uint64_t offset) const {

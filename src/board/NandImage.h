@@ -41,6 +41,16 @@ public:
     // into one the boot loader shows torn. The image stays as the failure left it.
     bool HostFailed() const { return hostFailed_; }
 
+    // Whether the file is still the board's flash: its name still leads to
+    // this open file, the one the board locked, and it still holds the
+    // flash's bytes. A process that takes no lock may have put another file
+    // at the name, removed it or cut it short meanwhile, and a block written
+    // on would then show on no board. When it is not, the image has failed
+    // as on a failure of the host (HostFailed), told to the report in a line
+    // naming it. One look at the name and one at the open file: cheap enough
+    // to ask before every request.
+    bool StillTheBoards();
+
     // Writes a fresh, fully erased (all 0xFF) image, replacing any file there.
     // Throws BoardError when it cannot.
     static void Create(const std::filesystem::path& file, const FlashGeometry& geometry);
@@ -88,6 +98,8 @@ private:
     bool ReadAt(std::span<std::uint8_t> raw, std::uint64_t offset) const;
     bool WriteAt(std::span<const std::uint8_t> raw, std::uint64_t offset);
     bool Reported(bool done, const std::error_code& error, const char* verb) const;
+    // The image failed, for the reason `line` tells the report.
+    bool Failed(const std::string& line) const;
 
     os::HostFile file_;
     std::filesystem::path path_;

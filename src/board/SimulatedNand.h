@@ -35,6 +35,9 @@ public:
     // sees from then on is the chip's, so nothing it does about one (a bad
     // mark, a move to the next block) reaches the flash.
     bool gone() const { return image_.HostFailed(); }
+    // Whether the image is still the board's (NandImage::StillTheBoards),
+    // asked before every request; when it is not, the chip is gone.
+    bool ImageStillTheBoards() { return image_.StillTheBoards(); }
 
     // {flash_type, blocks, sector_bytes * sectors_per_block, sectors_per_block, sector_bytes}.
     FlashInfo GetInfo() const override;

@@ -70,7 +70,8 @@ KilledRun RunAndInterruptAfterWrites(const std::string& program, const std::vect
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string errorsTo = how.errorsTo.empty() ? "/dev/null" : how.errorsTo.string();
+    posix_spawn_file_actions_addopen(&actions, 2, errorsTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, reportPipe[1], 3);
     posix_spawn_file_actions_adddup2(&actions, goPipe[0], 4);
     pid_t pid = 0;
@@ -103,7 +104,9 @@ KilledRun RunAndInterruptAfterWrites(const std::string& program, const std::vect
     };
     const auto interrupt = [&] {
         run.interrupted = true;
-        if (how.closeOutput) {
+        if (how.act) {
+            how.act();
+        } else if (how.closeOutput) {
             drain();
             if (out >= 0) ::close(out);
             out = -1;

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct Interruption {
     bool closeOutput = false;   // instead: the reading end of stdout's pipe is closed
     bool midWrite = false;      // halfway through the write after the counted ones:
                                 // half its bytes reach the file, the program is told they all did
+    std::function<void()> act{};  // instead of a signal: done by the test while the program is held
+    std::filesystem::path errorsTo{};  // where stderr goes, when given
 };
 
 struct KilledRun {
@@ -30,7 +33,7 @@ struct KilledRun {
 };
 
 // Starts `program` with `args` and `env` (as RunProgram takes them; stderr
-// goes nowhere) and interrupts it right after its `writes`th write of
+// goes to `how.errorsTo`, else nowhere) and interrupts it right after its `writes`th write of
 // `watched` (with `how.midWrite`, halfway through the next one); with `writes`
 // 0 and no `midWrite`, at once after it starts. A program that writes the file
 // fewer times ends uninterrupted.
