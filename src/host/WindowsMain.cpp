@@ -114,6 +114,9 @@ int StartFailed(Arguments& args, const std::string& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the first flash change a Ctrl+C or a closing console ends the
+    // program at once, as interrupted; from that change on it is held (RunProgram).
+    splash::os::WatchTermination();
     if (const std::string why = splash::os::OpenClosedStandardStreams(); !why.empty()) {
         std::cerr << "splash-update: " << why << '\n';
         return kExitNoPlatform;

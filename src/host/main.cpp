@@ -96,6 +96,9 @@ int StartFailed(int argc, char** argv, const std::string& reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the first flash change a signal ends the program at once, as
+    // interrupted; from that change on it is held (RunProgram).
+    splash::os::WatchTermination();
     if (const std::string why = splash::os::OpenClosedStandardStreams(); !why.empty()) {
         std::cerr << "splash-update: " << why << '\n';
         return splash::host::kExitNoPlatform;

@@ -1,8 +1,10 @@
-// Holding termination on POSIX: a handler of our own for each signal that would end the program.
+// Termination on POSIX: a handler of our own for each signal that would end
+// the program, which ends it at once or notes the signal, as the state says.
 #include "os/TerminationHold.h"
 
 #include <signal.h>
 
+#include <atomic>
 #include <vector>
 
 namespace splash::os {
@@ -36,51 +38,65 @@ std::vector<int> TerminationSignalNumbers() {
     return numbers;
 }
 
-// The first signal that came while they were held; 0 while none has.
-volatile sig_atomic_t heldSignal = 0;
+// One word, so that a signal on any thread and the work's own calls never
+// see half a change: kWatching, kHeld, or, held, the first signal that came.
+// Lock-free, and so safe in a signal handler, where a volatile sig_atomic_t
+// would not be safe across threads.
+constexpr int kWatching = -1;
+constexpr int kHeld = 0;
+std::atomic<int> state{kWatching};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-void NoteSignal(int number) {
-    if (heldSignal == 0) heldSignal = number;
+// The signal's own default again, and the signal once more: in the handler
+// it is blocked until the handler returns and lands then; elsewhere at once.
+// sigaction and raise only, both async-signal-safe.
+void EndAsTheSignalWould(int number) {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    ::sigaction(number, &byDefault, nullptr);
+    ::raise(number);
 }
 
-// What each signal did before it was held, for those this program took over.
-struct Taken {
-    int number;
-    struct sigaction before;
-};
-std::vector<Taken> taken;
-bool held = false;
+void OnTermination(int number) {
+    int expected = kHeld;
+    if (state.compare_exchange_strong(expected, number)) return;  // held: noted
+    if (expected != kWatching) return;                             // held, and one noted before it
+    EndAsTheSignalWould(number);
+}
+
+bool watching = false;
 
 }  // namespace
 
-void HoldTermination() {
-    if (held) return;
-    held = true;
+void WatchTermination() {
+    if (watching) return;
+    watching = true;
     // A handler rather than a blocked mask: a mask holds only the thread that
     // sets it, and the dialog's toolkit runs threads of its own.
-    struct sigaction noting {};
-    noting.sa_handler = NoteSignal;
-    sigfillset(&noting.sa_mask);
-    noting.sa_flags = SA_RESTART;
+    struct sigaction ours {};
+    ours.sa_handler = OnTermination;
+    sigfillset(&ours.sa_mask);
+    ours.sa_flags = SA_RESTART;
     for (const int number : TerminationSignalNumbers()) {
         struct sigaction before {};
         if (::sigaction(number, nullptr, &before) != 0) continue;
         // Ignored since the start (nohup, a background job) or handled by
         // someone else: left as it is.
         if ((before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler != SIG_DFL) continue;
-        if (::sigaction(number, &noting, nullptr) == 0) taken.push_back({number, before});
+        ::sigaction(number, &ours, nullptr);
     }
 }
 
+void HoldTermination() {
+    WatchTermination();
+    int expected = kWatching;
+    state.compare_exchange_strong(expected, kHeld);
+}
+
 void DeliverHeldTermination() {
-    if (!held) return;
-    held = false;
-    for (const Taken& signal : taken) ::sigaction(signal.number, &signal.before, nullptr);
-    taken.clear();
-    const int number = heldSignal;
-    heldSignal = 0;
-    // Its own action again, the default: it ends the program now.
-    if (number != 0) ::raise(number);
+    const int noted = state.exchange(kWatching);
+    if (noted > 0) EndAsTheSignalWould(noted);
 }
 
 }  // namespace splash::os
