@@ -1,7 +1,8 @@
 // splash-update interrupted mid-write by a signal or by a console that goes
 // away: the write goes on to its end, the update says how it ended, and only
 // then does a held signal end the program. The boot loader shows the new
-// picture; never a mix.
+// picture; never a mix. Interrupted before its first flash change, it ends
+// at once, as interrupted, and writes nothing.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -115,6 +116,64 @@ TEST_F(Interrupted, SignalBeforeTheFirstEraseEndsTheProgramAtOnce) {
     const Shown shown = SplashShown(board_, old_, new_);
     EXPECT_TRUE(shown == Shown::Old || shown == Shown::New) << ShownName(shown);
 }
+
+// Before its first flash change the program has nothing to hold: interrupted
+// while it waits for a board that another update holds, it ends at once as
+// an interrupted program ends, having run none of its update, and the other
+// update's picture is the one shown. Under Wine the program's Ctrl+C ended it
+// with exit 0, which says the picture was written.
+class InterruptedWhileWaiting : public ::testing::TestWithParam<SignalCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().signal != SIGINT) {
+            SKIP_FOR_WINDOWS_PROGRAM("Windows has no such signal; what Wine does with it is Wine's");
+        }
+        const rlimit noCore{0, 0};
+        ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
+    }
+};
+
+TEST_P(InterruptedWhileWaiting, EndsAtOnceAsInterruptedWithNothingWritten) {
+    TestBoard board({64, 64, 2048, 64}, "");
+    const std::vector<std::uint8_t> holders = MakePicture(3 * kBlock + 5, 1);
+    const std::vector<std::uint8_t> waiters = MakePicture(3 * kBlock + 5, 2);
+    board.PutFile("holder.bmp", holders);
+    board.PutFile("waiter.bmp", waiters);
+    // The wait only bounds a program that would not end on the signal; the
+    // signal goes as soon as the program says it waits.
+    const std::map<std::string, std::string> env{{"SPLASH_BOARD", board.boardEnv()}, {"SPLASH_BOARD_WAIT", "60"}};
+    const std::string waiting = " is in use by another program; waiting up to 60 s for it";
+
+    // The board is held by an update that the write gate stops at its first
+    // write of the image (another program of the same build: Wine's
+    // LockFileEx does not see a flock(2) taken by a Linux program).
+    ProgramResult waiter;
+    Interruption holdTheBoard;
+    holdTheBoard.act = [&] {
+        waiter = RunAndSignalOnCue(SplashUpdateProgram(), {"\\usbdisk\\waiter.bmp"}, env, waiting,
+                                   GetParam().signal);
+    };
+    const KilledRun holder = RunAndInterruptAfterWrites(SplashUpdateProgram(), {"\\usbdisk\\holder.bmp"}, env,
+                                                        board.image(), 1, holdTheBoard);
+
+    ASSERT_TRUE(holder.interrupted) << "the holding update ended before its first write";
+    EXPECT_EQ(holder.exitCode, 0);
+    ASSERT_NE(waiter.err.find(waiting), std::string::npos) << waiter.err;
+    if (UpdateIsWindowsProgram()) {
+        // Ended as an interrupted console program ends, STATUS_CONTROL_C_EXIT
+        // (0xC000013A), of which a Unix parent sees the low byte.
+        EXPECT_EQ(waiter.exitCode, 0x3A) << "signal " << waiter.signal;
+    } else {
+        EXPECT_EQ(waiter.signal, GetParam().signal) << "exit code " << waiter.exitCode;
+    }
+    EXPECT_EQ(waiter.out, "");
+    EXPECT_EQ(SplashShown(board, waiters, holders), Shown::New);
+}
+
+INSTANTIATE_TEST_SUITE_P(InterruptedUpdate, InterruptedWhileWaiting,
+                         ::testing::Values(SignalCase{"SIGINT", SIGINT}, SignalCase{"SIGTERM", SIGTERM},
+                                           SignalCase{"SIGHUP", SIGHUP}, SignalCase{"SIGQUIT", SIGQUIT}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Interrupted, ClosedConsoleDoesNotStopTheWrite) {
     const KilledRun run = RunInterrupted({0, true});

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +18,12 @@
 
 namespace splash::testing {
 
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env) {
+namespace {
+
+// RunProgram, with `onOutput` told each time more output has come.
+ProgramResult RunWatched(const std::string& program, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env,
+                         const std::function<void(pid_t, const ProgramResult&)>& onOutput) {
     std::vector<std::string> argv = ProgramArgv(program, args);
     std::vector<std::string> envp = ChildEnvironment(env);
 
@@ -68,6 +73,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
             const ssize_t got = read(fds[i].fd, buffer, sizeof(buffer));
             if (got > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(got));
+                if (onOutput && !ended) onOutput(pid, result);
             } else {
                 close(fds[i].fd);
                 fds[i].fd = -1;
@@ -82,6 +88,23 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env) {
+    return RunWatched(program, args, env, {});
+}
+
+ProgramResult RunAndSignalOnCue(const std::string& program, const std::vector<std::string>& args,
+                                const std::map<std::string, std::string>& env, const std::string& cue, int signal) {
+    bool sent = false;
+    return RunWatched(program, args, env, [&](pid_t pid, const ProgramResult& sofar) {
+        if (sent || sofar.err.find(cue) == std::string::npos) return;
+        sent = true;
+        ::kill(pid, signal);
+    });
 }
 
 ProgramResult Update(const TestBoard& board, const std::vector<std::string>& args,

@@ -21,6 +21,13 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env = {});
 
+// RunProgram, and `signal` sent to the program as soon as its stderr holds
+// `cue`: a program interrupted where it said it was (e.g. waiting for a busy
+// board). Not sent when the program ends first.
+ProgramResult RunAndSignalOnCue(const std::string& program, const std::vector<std::string>& args,
+                                const std::map<std::string, std::string>& env, const std::string& cue,
+                                int signal);
+
 class TestBoard;
 
 // splash-update with `args` on `board` (SPLASH_BOARD set to it, beside `env`).
