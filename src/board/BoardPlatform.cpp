@@ -1,5 +1,6 @@
 #include "board/BoardPlatform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -100,7 +101,7 @@ std::shared_ptr<void> BoardPlatform::Hold(const Waiting& waiting) {
     if (!held()) {
         Contents contents = ReadBoard(dir_, notice_, &waiting);
         // The image let go of may have failed; the exit code still has to tell.
-        hostFailed_ = HostFailed();
+        imageFailedBefore_ = HostFailed();
         // The server and the callers' references stay with these objects: only what they hold changes.
         config_ = std::move(contents.config);
         nand_ = std::move(contents.nand);
@@ -122,6 +123,8 @@ void BoardPlatform::EndHold() {
     }
     // Work left half done (a handle, a key still open) keeps the board.
     if (holds_ == 0 && handles_.empty() && keys_.empty()) {
+        // The next hold reads registry.reg afresh.
+        FinishRegistry();
         imageLock_.reset();
         lock_.reset();
         // The next hold opens the image afresh. Until then the file is not
@@ -134,15 +137,7 @@ void BoardPlatform::EndHold() {
 BoardPlatform::~BoardPlatform() {
     FlushConsole();
     // A key left open still keeps what was written to it, as on the board.
-    bool changed = false;
-    for (const auto& [value, key] : keys_) changed = changed || key.changed;
-    if (changed) {
-        try {
-            registry_.Save();
-        } catch (const BoardError&) {
-            // Nobody is left to tell; the registry's writes are best effort on the board too.
-        }
-    }
+    FinishRegistry();
 }
 
 BOOL BoardPlatform::Fail(DWORD error) {
@@ -403,6 +398,7 @@ LONG BoardPlatform::RegCreateKeyExW(HKEY key, const char16_t* subKey, DWORD, cha
     std::string path;
     if (const LONG refused = KeyToOpen(key, subKey, result, path); refused != ERROR_SUCCESS) return refused;
     const bool created = registry_.CreateKey(path);
+    if (created) Unsaved(path, std::nullopt);
     if (disposition != nullptr) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     *result = AddKey(std::move(path), created);
     return ERROR_SUCCESS;
@@ -425,6 +421,7 @@ LONG BoardPlatform::RegSetValueExW(HKEY key, const char16_t* valueName, DWORD, D
         DWORD value = 0;
         std::memcpy(&value, data, sizeof value);
         registry_.SetDword(path, name, value);
+        Unsaved(path, name);
     } else if (type == REG_SZ) {
         if ((data == nullptr && dataSize != 0) || dataSize % 2 != 0) {
             return static_cast<LONG>(ERROR_INVALID_PARAMETER);
@@ -433,6 +430,7 @@ LONG BoardPlatform::RegSetValueExW(HKEY key, const char16_t* valueName, DWORD, D
         if (dataSize != 0) std::memcpy(text.data(), data, dataSize);
         text.resize(std::u16string_view(text.c_str()).size());  // up to the terminator
         registry_.SetString(path, name, os::Utf16ToUtf8(text));
+        Unsaved(path, name);
     } else {
         return static_cast<LONG>(ERROR_INVALID_PARAMETER);
     }
@@ -460,12 +458,37 @@ LONG BoardPlatform::RegCloseKey(HKEY key) {
 bool BoardPlatform::SaveRegistry() {
     try {
         registry_.Save();
-        return true;
     } catch (const BoardError& error) {
-        hostFailed_ = true;
-        if (notice_) notice_(error.what());
+        registryFailure_ = error.what();
         return false;
     }
+    unsavedValues_.clear();
+    unsavedKeys_.clear();
+    return true;
+}
+
+void BoardPlatform::Unsaved(const std::string& key, const std::optional<std::string>& name) {
+    const std::string keyText = key.empty() ? "HKEY_CURRENT_USER" : "HKEY_CURRENT_USER\\" + key;
+    std::vector<std::string>& list = name ? unsavedValues_ : unsavedKeys_;
+    const std::string text = name ? (name->empty() ? "(default)" : *name) + " in " + keyText : keyText;
+    if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
+}
+
+void BoardPlatform::FinishRegistry() {
+    if (unsavedValues_.empty() && unsavedKeys_.empty()) return;
+    if (!SaveRegistry() && !registryFailureTold_ && notice_) {
+        // The values are what a user set; a key made on the way to one goes with it.
+        const bool values = !unsavedValues_.empty();
+        const std::vector<std::string>& unsaved = values ? unsavedValues_ : unsavedKeys_;
+        std::string what = std::string("the registry ") + (values ? "value" : "key");
+        what += unsaved.size() > 1 ? "s " : " ";
+        for (std::size_t i = 0; i < unsaved.size(); ++i) what += (i == 0 ? "" : ", ") + unsaved[i];
+        notice_(what + (unsaved.size() > 1 ? " were" : " was") + " not saved: " + registryFailure_);
+        registryFailureTold_ = true;
+    }
+    // What the host would not take is given up: the next hold reads the file as it stands.
+    unsavedValues_.clear();
+    unsavedKeys_.clear();
 }
 
 // ---- process ----

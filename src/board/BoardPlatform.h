@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "board/BoardConfig.h"
 #include "board/BoardLock.h"
@@ -86,12 +87,18 @@ public:
     // and the registry refuse every request with ERROR_NOT_READY.
     bool held() const { return lock_.has_value(); }
 
-    // Whether the host has failed a read or write of the board's files since
-    // it was opened: of the image (the flash then serves nothing more until
-    // the board is held afresh) or of registry.reg. The system sees only a
-    // request that failed, so the program's exit code asks this. The reason
-    // went to the notice when it happened.
-    bool HostFailed() const { return hostFailed_ || nand_.gone(); }
+    // Whether the host has failed a read or write of the board's flash image
+    // since it was opened, or the image stopped being the board's (another
+    // file put at its name, the name removed, the file cut short): the flash
+    // then serves nothing more until the board is held afresh. The system
+    // sees only a request that failed, so the program's exit code asks this.
+    // The reason went to the notice when it happened.
+    //
+    // registry.reg is no part of it: a picture written shows whatever became
+    // of a registry value. What the host would not save of the registry is
+    // told to the notice once, in one line, when the board lets go of the
+    // registry (its hold ends, or the platform goes), after one more try.
+    bool HostFailed() const { return imageFailedBefore_ || nand_.gone(); }
 
     const BoardConfig& config() const { return config_; }
     const std::filesystem::path& directory() const { return dir_; }
@@ -189,8 +196,14 @@ private:
     // with the key's path, or the error to answer.
     LONG KeyToOpen(HKEY key, const char16_t* subKey, const HKEY* result, std::string& path) const;
     HKEY AddKey(std::string path, bool changed);
-    // registry.reg written out; a failure is the host's, told and kept for HostFailed.
+    // registry.reg written out; a failure is kept, with what it left unsaved.
     bool SaveRegistry();
+    // A registry change not yet in registry.reg: a value (`name` in `key`)
+    // or, with no name, a key made.
+    void Unsaved(const std::string& key, const std::optional<std::string>& name);
+    // The board lets go of the registry: what is still unsaved is saved, or
+    // told (once in a run) as not saved.
+    void FinishRegistry();
 
     std::filesystem::path dir_;
     NoticeCallback notice_;
@@ -211,7 +224,13 @@ private:
     std::u16string commandLine_;
     std::FILE* console_ = stdout;
     std::size_t holds_ = 1;  // Open's own, and one for each Hold alive
-    bool hostFailed_ = false;  // in a board file before the image now held
+    bool imageFailedBefore_ = false;  // an image of an earlier hold failed
+    // The registry's changes since registry.reg was last saved, in the words
+    // of the line that tells them unsaved, and why the last save failed.
+    std::vector<std::string> unsavedValues_;
+    std::vector<std::string> unsavedKeys_;
+    std::string registryFailure_;
+    bool registryFailureTold_ = false;
     bool openersHoldEnds_ = false;
     bool openersHoldLives_ = true;  // none for a board opened not held
     // Console text not yet written, and when the console was last written.

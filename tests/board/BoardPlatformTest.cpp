@@ -356,7 +356,8 @@ TEST_F(BoardPlatformTest, HandlesAreDistinctSmallValuesAndCloseOnce) {
 }
 
 // The shell setting as the dialog writes it at every start.
-void WriteShowExt(Platform& platform) {
+// As the system sets it; each key's close answers `closed`.
+void WriteShowExt(Platform& platform, LONG closed = ERROR_SUCCESS) {
     const char16_t* keys[] = {u"Software\\Microsoft\\Shell", u"Software\\Microsoft\\Shell\\FileExplorer",
                               u"Software\\Microsoft\\Shell\\FileExplorer\\Settings"};
     for (const char16_t* subKey : keys) {
@@ -374,7 +375,7 @@ void WriteShowExt(Platform& platform) {
                                               sizeof one),
                       ERROR_SUCCESS);
         }
-        EXPECT_EQ(platform.RegCloseKey(key), ERROR_SUCCESS);
+        EXPECT_EQ(platform.RegCloseKey(key), closed);
     }
 }
 
@@ -405,27 +406,70 @@ TEST_F(BoardPlatformTest, TheShellSettingLandsInRegistryReg) {
     EXPECT_FALSE(std::filesystem::exists(board_ / "registry.reg.tmp"));
 }
 
-// The system is told only that the registry refused; the reason is the
-// host's, told to the notice, and HostFailed keeps it for the exit code.
-TEST_F(BoardPlatformTest, ARegistryWriteTheHostRefusesIsToldAndKept) {
+// The system is told only that the registry refused. What the host would not
+// save is told once, when the board lets go of the registry, after one more
+// try: the value, the key it is in and the host's reason. It is no failure of
+// the flash: a picture written shows all the same.
+TEST_F(BoardPlatformTest, ARegistryTheHostWillNotSaveIsToldOnceAndFailsNothing) {
+    SPLASH_SKIP_ON_WINDOWS(splash::testing::kNoFileSizeLimit);
+    std::vector<std::string> notices;
+    {
+        const splash::testing::FileSizeLimit limit(0);
+        const auto platform =
+            BoardPlatform::Open(board_, [&notices](const std::string& line) { notices.push_back(line); });
+        // Three keys made, each close a save that fails.
+        WriteShowExt(*platform, static_cast<LONG>(ERROR_WRITE_FAULT));
+        EXPECT_EQ(notices, std::vector<std::string>()) << "told before the board let go of the registry";
+        EXPECT_FALSE(platform->HostFailed());
+    }
+    EXPECT_EQ(notices, (std::vector<std::string>{
+                           "the registry value ShowExt in "
+                           "HKEY_CURRENT_USER\\Software\\Microsoft\\Shell\\FileExplorer\\Settings was not saved: "
+                           "cannot write " + os::PathText(board_ / "registry.reg.tmp") + ": File too large"}));
+    EXPECT_FALSE(std::filesystem::exists(board_ / "registry.reg"));
+    EXPECT_FALSE(std::filesystem::exists(board_ / "registry.reg.tmp"));
+}
+
+// A save that fails and a later one that goes through: all is saved, nothing told.
+TEST_F(BoardPlatformTest, ARegistrySavedAtTheLastTryIsNotToldUnsaved) {
+    SPLASH_SKIP_ON_WINDOWS(splash::testing::kNoFileSizeLimit);
+    std::vector<std::string> notices;
+    {
+        const auto platform =
+            BoardPlatform::Open(board_, [&notices](const std::string& line) { notices.push_back(line); });
+        const splash::testing::FileSizeLimit limit(0);
+        WriteShowExt(*platform, static_cast<LONG>(ERROR_WRITE_FAULT));
+    }
+    EXPECT_EQ(notices, std::vector<std::string>());
+    EXPECT_EQ(ReadText(board_ / "registry.reg"), kShowExtFile);
+}
+
+// Held only while working, the board lets go of the registry as each hold
+// ends and reads it afresh at the next: what was not saved is told then, once.
+TEST_F(BoardPlatformTest, ARegistryNotSavedInAHoldIsToldAsTheHoldEnds) {
     SPLASH_SKIP_ON_WINDOWS(splash::testing::kNoFileSizeLimit);
     std::vector<std::string> notices;
     const auto platform =
         BoardPlatform::Open(board_, [&notices](const std::string& line) { notices.push_back(line); });
-    HKEY key = NULL_HKEY;
-    DWORD disposition = 0;
-    ASSERT_EQ(platform->RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\A", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                        &key, &disposition),
-              ERROR_SUCCESS);
-    EXPECT_FALSE(platform->HostFailed());
-    {
-        const splash::testing::FileSizeLimit limit(0);
-        EXPECT_EQ(platform->RegCloseKey(key), static_cast<LONG>(ERROR_WRITE_FAULT));
+    platform->HoldOnlyWhileWorking();
+    const std::string notSaved =
+        "the registry keys HKEY_CURRENT_USER\\Software\\A, HKEY_CURRENT_USER\\Software\\B were not saved: cannot write " +
+        os::PathText(board_ / "registry.reg.tmp") + ": File too large";
+    const splash::testing::FileSizeLimit limit(0);
+    for (int hold = 0; hold < 2; ++hold) {
+        const auto work = platform->Hold();
+        for (const char16_t* subKey : {u"Software\\A", u"Software\\B"}) {
+            HKEY key = NULL_HKEY;
+            DWORD disposition = 0;
+            ASSERT_EQ(platform->RegCreateKeyExW(HKEY_CURRENT_USER, subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                                &key, &disposition),
+                      ERROR_SUCCESS);
+            EXPECT_EQ(disposition, REG_CREATED_NEW_KEY) << "the keys of the hold before are read afresh";
+            EXPECT_EQ(platform->RegCloseKey(key), static_cast<LONG>(ERROR_WRITE_FAULT));
+        }
     }
-    EXPECT_TRUE(platform->HostFailed());
-    EXPECT_EQ(notices, (std::vector<std::string>{"cannot write " + os::PathText(board_ / "registry.reg.tmp") +
-                                                 ": File too large"}));
-    EXPECT_FALSE(std::filesystem::exists(board_ / "registry.reg"));
+    EXPECT_EQ(notices, std::vector<std::string>{notSaved});
+    EXPECT_FALSE(platform->HostFailed());
 }
 
 #ifndef _WIN32
