@@ -12,6 +12,8 @@ set -euo pipefail
 demo=(
   cmake g++ make
   nlohmann-json3-dev libcli11-dev libutfcpp-dev
+  # splash-board picture and show: decoding, scaling and PNG writing (header-only stb)
+  libstb-dev
   # the dialog; a Song-style CJK font so that its Chinese texts never show as boxes;
   # Qt's own translations, for the file chooser in the dialog's language
   qt6-base-dev fonts-arphic-uming qt6-translations-l10n

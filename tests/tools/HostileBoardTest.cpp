@@ -213,7 +213,7 @@ TEST_F(HostileBoardTest, EveryLineOnStderrBeginsWithTheToolsName) {
     // The command line's mistakes too.
     EXPECT_EQ(Run({}).err,
               "splash-board: no subcommand given; the subcommands are create, info, map, extract, verify, bad, "
-              "sample (see splash-board --help)\n");
+              "sample, picture, show (see splash-board --help)\n");
     EXPECT_EQ(Run({"create", dir_ + "2", "--blocks", "many"}).err,
               "splash-board: --blocks: \"many\" is not a whole number (see splash-board create --help)\n");
     EXPECT_EQ(Run({"info", "--frob"}).err, "splash-board: unknown option \"--frob\" (see splash-board info --help)\n");

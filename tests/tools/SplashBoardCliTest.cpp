@@ -9,6 +9,7 @@
 
 #include "BmpFile.h"
 #include "HandBuiltBoard.h"
+#include "Sha256.h"
 #include "ToolRunner.h"
 #include "os/HostFile.h"
 
@@ -257,7 +258,8 @@ TEST_F(SplashOnBoardTest, InfoShowsTheStartAndTheBadBlocks) {
                   "NbBytePerBlock:  8192 (0x2000)\n"
                   "reserved region: 16384 blocks, 0 to 16383 (the flash ends after block 299)\n"
                   "splash start:    logical block 256 -> block 259\n"
-                  "splash picture:  24676 bytes in 4 blocks (259 to 263); 160x120 pixels, 8 bits a pixel\n"
+                  "splash picture:  24676 bytes in 4 blocks (259, 260, 262, 263); 160x120 pixels, 8 bits a pixel\n"
+                  "picture SHA-256: " + Sha256Hex(picture_) + "\n"
                   "kernel route:    served\n"
                   "nand device:     DSK1:\n"
                   "stores:          USBDISK=DSK2:, NANDFS=DSK1:\n"
@@ -286,7 +288,7 @@ TEST_F(SplashOnBoardTest, InfoGivesThePicturesSizeAndDepthFromItsHeader) {
         hand_.WritePicture({259, 260, 262, 263}, WithHeaderFacts(picture_, c.width, c.height, c.bits));
         const ToolResult run = Run({"info"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(Lines(run.out).at(5), std::string("splash picture:  24676 bytes in 4 blocks (259 to 263); ") + c.said);
+        EXPECT_EQ(Lines(run.out).at(5), std::string("splash picture:  24676 bytes in 4 blocks (259, 260, 262, 263); ") + c.said);
     }
 }
 
@@ -310,7 +312,7 @@ TEST_F(SplashOnBoardTest, InfoJsonHoldsTheBoardsFactsUnderTheirKeys) {
         {"splash_start", {{"logical_block", 256}, {"block", 259}}},
         {"picture",
          {{"found", true}, {"length", 24676}, {"blocks", {259, 260, 262, 263}}, {"width", 160}, {"height", 120},
-          {"bits_per_pixel", 8}}},
+          {"bits_per_pixel", 8}, {"sha256", Sha256Hex(picture_)}}},
         {"bad_blocks", {10, 200, 258, 261}},
     };
     EXPECT_EQ(Json::parse(run.out), expected) << run.out;
@@ -637,7 +639,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "unknown subcommand \"verfy\"; did you mean \"verify\"? (see splash-board"},
         Mistake{"NothingNear", {"frobnicate"},
                           "unknown subcommand \"frobnicate\"; the subcommands are create, info, "
-                          "map, extract, verify, bad, sample (see splash-board"}),
+                          "map, extract, verify, bad, sample, picture, show (see splash-board"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every mistake on the command line is told in the tool's own words, never
@@ -678,7 +680,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "BLOCK: an empty block number in \"1,,2\" (see splash-board bad"},
         Mistake{"NoSubcommand", {},
                           "no subcommand given; the subcommands are create, info, map, extract, "
-                          "verify, bad, sample (see splash-board"}),
+                          "verify, bad, sample, picture, show (see splash-board"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A word that begins with a slash or a backslash is a path on every host,

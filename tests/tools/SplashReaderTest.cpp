@@ -104,8 +104,40 @@ TEST_F(SplashReaderTest, RefusesAStartBlockWithoutBm) {
     EXPECT_EQ(Refusal(), "no picture: block 259 does not start with BM");
 }
 
-TEST_F(SplashReaderTest, RefusesAnErasedStartBlock) {
-    EXPECT_EQ(Refusal(), "no picture: block 259 does not start with BM");
+// A board nothing was written to: the start block and the good block after it erased.
+TEST_F(SplashReaderTest, RefusesAnErasedSplashAreaAsErased) {
+    EXPECT_EQ(Refusal(), "no picture yet: the splash area is erased");
+    try {
+        LocateSplash(Flash());
+    } catch (const SplashError& error) {
+        EXPECT_TRUE(error.erased());
+    }
+}
+
+// What an update cut short leaves (the header block erased, the pieces after
+// it written), or a start block written with nothing but 0xFF, is no erased area.
+TEST_F(SplashReaderTest, RefusesAnErasedStartBlockBeforeAWrittenOneAsNoPicture) {
+    const struct {
+        const char* name;
+        void (*lay)(HandBuiltBoard&);
+    } cases[] = {
+        {"the next good block written", [](HandBuiltBoard& hand) { hand.WritePiece(260, MakeBmpLike(8192)); }},
+        {"the start block's sectors programmed with 0xFF",
+         [](HandBuiltBoard& hand) { hand.WritePiece(259, std::vector<std::uint8_t>(8192, 0xFF)); }},
+    };
+    for (const auto& c : cases) {
+        HandBuiltBoard hand(blocks_);
+        for (const std::uint32_t block : {10u, 200u, 258u, 261u}) hand.MarkBad(block);
+        c.lay(hand);
+        try {
+            LocateSplash(RawFlash(board::NandImage::Open(hand.image(), board::FlashGeometry{2, blocks_, 4, 2048, 64},
+                                                         board::NandImage::Access::ReadOnly)));
+            ADD_FAILURE() << c.name << ": no refusal";
+        } catch (const SplashError& error) {
+            EXPECT_EQ(std::string(error.what()), "no picture: block 259 does not start with BM") << c.name;
+            EXPECT_FALSE(error.erased()) << c.name;
+        }
+    }
 }
 
 TEST_F(SplashReaderTest, RefusesASizeBelowTheBmpHeaderButTakesTheHeaderAlone) {

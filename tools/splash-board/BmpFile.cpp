@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -35,9 +36,18 @@ void CheckSides(std::uint32_t width, std::uint32_t height) {
     }
 }
 
+using PaletteBytes = std::array<std::uint8_t, kBmpPaletteEntries * 4>;
+
 // Blue, BMP's first byte of a palette entry, then green, red and a zero.
-std::array<std::uint8_t, kBmpPaletteEntries * 4> Palette() {
-    std::array<std::uint8_t, kBmpPaletteEntries * 4> palette{};
+void PutPaletteEntry(PaletteBytes& palette, std::uint32_t entry, Rgb colour) {
+    palette[entry * 4 + 0] = colour.blue;
+    palette[entry * 4 + 1] = colour.green;
+    palette[entry * 4 + 2] = colour.red;
+    palette[entry * 4 + 3] = 0;
+}
+
+PaletteBytes SamplePalette() {
+    PaletteBytes palette{};
     for (std::uint32_t i = 0; i < kBmpPaletteEntries; ++i) {
         std::uint32_t red = 0, green = 0, blue = 0;
         if (i < kGradientColours) {
@@ -56,12 +66,24 @@ std::array<std::uint8_t, kBmpPaletteEntries * 4> Palette() {
         } else {
             red = green = blue = (i - kGradientColours) * 4;  // spare entries: a grey ramp
         }
-        palette[i * 4 + 0] = static_cast<std::uint8_t>(blue);
-        palette[i * 4 + 1] = static_cast<std::uint8_t>(green);
-        palette[i * 4 + 2] = static_cast<std::uint8_t>(red);
-        palette[i * 4 + 3] = 0;
+        PutPaletteEntry(palette, i, {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                                     static_cast<std::uint8_t>(blue)});
     }
     return palette;
+}
+
+// The headers, the palette, then the rows bottom up, each padded to 4 bytes
+// with zeros: `fillRow` gives the row `top` rows from the top.
+void WriteEightBitBmp(std::ostream& out, PictureSize size, const PaletteBytes& palette,
+                      const std::function<void(std::uint32_t top, std::uint8_t* row)>& fillRow) {
+    const std::vector<std::uint8_t> headers = BmpHeaders(size.width, size.height);
+    out.write(reinterpret_cast<const char*>(headers.data()), static_cast<std::streamsize>(headers.size()));
+    out.write(reinterpret_cast<const char*>(palette.data()), static_cast<std::streamsize>(palette.size()));
+    std::vector<std::uint8_t> row(BmpRowStride(size.width), 0);
+    for (std::uint32_t bottomUp = 0; bottomUp < size.height; ++bottomUp) {
+        fillRow(size.height - 1 - bottomUp, row.data());
+        out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+    }
 }
 
 std::uint8_t SamplePixel(std::uint32_t x, std::uint32_t top, std::uint32_t width, std::uint32_t height) {
@@ -120,18 +142,9 @@ std::vector<std::uint8_t> BmpHeaders(std::uint32_t width, std::uint32_t height) 
 }
 
 void WriteSampleBmp(std::ostream& out, std::uint32_t width, std::uint32_t height) {
-    const std::vector<std::uint8_t> headers = BmpHeaders(width, height);
-    const auto palette = Palette();
-    out.write(reinterpret_cast<const char*>(headers.data()),
-              static_cast<std::streamsize>(headers.size()));
-    out.write(reinterpret_cast<const char*>(palette.data()),
-              static_cast<std::streamsize>(palette.size()));
-    std::vector<std::uint8_t> row(BmpRowStride(width), 0);
-    for (std::uint32_t bottomUp = 0; bottomUp < height; ++bottomUp) {
-        const std::uint32_t top = height - 1 - bottomUp;
+    WriteEightBitBmp(out, {width, height}, SamplePalette(), [width, height](std::uint32_t top, std::uint8_t* row) {
         for (std::uint32_t x = 0; x < width; ++x) row[x] = SamplePixel(x, top, width, height);
-        out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
-    }
+    });
 }
 
 std::vector<std::uint8_t> SampleBmp(std::uint32_t width, std::uint32_t height) {
@@ -139,6 +152,20 @@ std::vector<std::uint8_t> SampleBmp(std::uint32_t width, std::uint32_t height) {
     WriteSampleBmp(out, width, height);
     const std::string bytes = std::move(out).str();
     return {bytes.begin(), bytes.end()};
+}
+
+void WriteIndexedBmp(std::ostream& out, PictureSize size, const std::vector<Rgb>& palette,
+                     const std::vector<std::uint8_t>& indices) {
+    if (palette.size() > kBmpPaletteEntries) throw std::invalid_argument("a BMP palette holds at most 256 colours");
+    if (indices.size() != std::uint64_t{size.width} * size.height) {
+        throw std::invalid_argument("a picture's indices are one a pixel");
+    }
+    PaletteBytes bytes{};
+    for (std::uint32_t i = 0; i < palette.size(); ++i) PutPaletteEntry(bytes, i, palette[i]);
+    WriteEightBitBmp(out, size, bytes, [&indices, size](std::uint32_t top, std::uint8_t* row) {
+        const auto first = indices.begin() + static_cast<std::ptrdiff_t>(std::size_t{top} * size.width);
+        std::copy(first, first + size.width, row);
+    });
 }
 
 std::optional<std::uint32_t> BmpDeclaredSize(std::span<const std::uint8_t> firstBytes) {

@@ -1,5 +1,6 @@
-// 8-bit BMP files: the sample picture the tool writes, and the two header
-// fields the boot loader reads back from flash.
+// 8-bit BMP files: the pictures the tool writes (the sample, and a picture
+// made from another file), and the two header fields the boot loader reads
+// back from flash.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <ostream>
 #include <span>
 #include <vector>
+
+#include "PicturePixels.h"
 
 namespace splash::tool {
 
@@ -37,6 +40,12 @@ void WriteSampleBmp(std::ostream& out, std::uint32_t width, std::uint32_t height
 
 // The same picture in memory, for small sizes.
 std::vector<std::uint8_t> SampleBmp(std::uint32_t width, std::uint32_t height);
+
+// A picture of palette indices, one byte a pixel and rows top down, as an
+// 8-bit BMP laid out as the sample is: its palette's colours first, the
+// entries after them black. The palette holds at most 256 colours.
+void WriteIndexedBmp(std::ostream& out, PictureSize size, const std::vector<Rgb>& palette,
+                     const std::vector<std::uint8_t>& indices);
 
 // The file size a BMP declares: the 32-bit little-endian value at offset 2
 // after "BM". None when the bytes do not begin with "BM" or are too few.

@@ -38,14 +38,13 @@ std::string SplashStartText(const RawFlash& flash) {
            (start ? "block " + std::to_string(*start) : std::string("no good block"));
 }
 
-// What the boot loader would find at the start: a picture and what its
-// header says, or why there is none.
+// What the boot loader would find at the start: a picture, its blocks and
+// what its header says, or why there is none.
 std::string PictureText(const PictureFacts& picture) {
-    if (!picture.location) return picture.whyNone;
+    if (!picture.location) return picture.erased ? "none yet (the splash area is erased)" : picture.whyNone;
     const SplashLocation& splash = *picture.location;
-    return std::to_string(splash.length) + " bytes in " + std::to_string(splash.blocks.size()) + " blocks (" +
-           std::to_string(splash.blocks.front()) + " to " + std::to_string(splash.blocks.back()) + "); " +
-           HeaderText(picture.header);
+    return std::to_string(splash.length) + " bytes in " + CountText(splash.blocks.size(), "block", "blocks") + " (" +
+           BlockRunsText(splash.blocks) + "); " + HeaderText(picture.header);
 }
 
 std::string StoresText(const board::BoardConfig& config) {
@@ -69,7 +68,7 @@ std::string BadBlocksText(const RawFlash& flash) {
 
 // The same facts for a script. The board's settings are board.json's own keys,
 // as the board writes them, but for the USB disk, which is given resolved.
-void PrintInfoJson(const OpenBoard& board, const PictureFacts& picture) {
+void PrintInfoJson(const OpenBoard& board, const PictureFacts& picture, const std::string& sha256) {
     const RawFlash& flash = board.flash();
     const std::filesystem::path usbdisk = board::UsbDiskDirectory(board.dir(), board.config());
     Json document = {{"board", os::PathText(board.dir())}};
@@ -82,6 +81,7 @@ void PrintInfoJson(const OpenBoard& board, const PictureFacts& picture) {
     document["reserved_blocks"] = flash.ReservedBlockCount();
     document["splash_start"] = SplashStartJson(flash);
     document["picture"] = PictureJson(picture);
+    if (picture.location) document["picture"]["sha256"] = sha256;
     document["bad_blocks"] = flash.ReservedBadBlockList();
     PrintJson(document);
 }
@@ -91,8 +91,9 @@ int RunInfo(const GlobalOptions& global, bool json) {
     const board::BoardConfig& config = board.config();
     const RawFlash& flash = board.flash();
     const PictureFacts picture = FindPicture(flash);
+    const std::string sha256 = picture.location ? PictureSha256(flash, *picture.location) : std::string();
     if (json) {
-        PrintInfoJson(board, picture);
+        PrintInfoJson(board, picture, sha256);
         return kExitSuccess;
     }
     Line("board", os::PathText(board.dir()));
@@ -101,6 +102,7 @@ int RunInfo(const GlobalOptions& global, bool json) {
     Line("reserved region", ReservedText(flash));
     Line("splash start", SplashStartText(flash));
     Line("splash picture", PictureText(picture));
+    if (picture.location) Line("picture SHA-256", sha256);
     Line("kernel route", config.kernel_route ? "served" : "not served");
     Line("nand device", config.nand_device);
     Line("stores", StoresText(config));
@@ -119,8 +121,9 @@ Command AddInfoCommand(CommandLine& root, const GlobalOptions& global) {
     Subcommand command = root.Add(
         "info",
         "Show the board: its directory, the flash geometry, NbBytePerBlock, the reserved region, "
-        "where the splash starts and the picture there with its size and bits a pixel (or why "
-        "there is none), the routes, stores, USB disk, faults and the bad blocks found.");
+        "where the splash starts and the picture there with its blocks, size, bits a pixel and "
+        "SHA-256 (or why there is none), the routes, stores, USB disk, faults and the bad blocks "
+        "found.");
     command.Flag("--json", *json, kJsonFlagHelp);
     return {command, [&global, json] { return RunInfo(global, *json); }};
 }

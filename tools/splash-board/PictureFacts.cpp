@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "Sha256.h"
+
 namespace splash::tool {
 
 PictureFacts FindPicture(const RawFlash& flash) {
@@ -10,6 +12,7 @@ PictureFacts FindPicture(const RawFlash& flash) {
         facts.location = LocateSplash(flash);
     } catch (const SplashError& error) {
         facts.whyNone = error.what();
+        facts.erased = error.erased();
         return facts;
     }
     // The picture is at least a whole BMP header long, and its start block holds
@@ -22,9 +25,36 @@ std::string HeaderText(const host::BmpFacts& header) {
     std::string text = std::to_string(header.width) + "x" + std::to_string(std::abs(std::int64_t{header.height})) +
                        " pixels";
     if (header.height < 0) text += " stored top down";
-    text += ", " + std::to_string(header.bitsPerPixel) + " bits a pixel";
+    text += ", " + CountText(header.bitsPerPixel, "bit", "bits") + " a pixel";
     if (header.bitsPerPixel != 8) text += " (not an 8-bit BMP: the boot loader may not show it)";
     return text;
+}
+
+std::string CountText(std::uint64_t count, const std::string& one, const std::string& many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string BlockRunsText(const std::vector<std::uint32_t>& blocks) {
+    std::string text;
+    for (std::size_t first = 0; first < blocks.size();) {
+        std::size_t last = first;
+        while (last + 1 < blocks.size() && blocks[last + 1] == blocks[last] + 1) ++last;
+        if (!text.empty()) text += ", ";
+        if (last - first >= 2) {
+            text += std::to_string(blocks[first]) + " to " + std::to_string(blocks[last]);
+        } else {
+            text += std::to_string(blocks[first]);
+            if (last > first) text += ", " + std::to_string(blocks[last]);
+        }
+        first = last + 1;
+    }
+    return text;
+}
+
+std::string PictureSha256(const RawFlash& flash, const SplashLocation& splash) {
+    Sha256 hash;
+    ForEachSplashPiece(flash, splash, [&hash](const SplashPiece& piece) { hash.Add(piece.picture); });
+    return hash.HexDigest();
 }
 
 }  // namespace splash::tool

@@ -1,11 +1,11 @@
 #include "SampleCommand.h"
 
-#include <charconv>
 #include <iostream>
 #include <memory>
 
 #include "BmpFile.h"
 #include "OutputFile.h"
+#include "PictureOptions.h"
 #include "host/PictureHeader.h"
 
 namespace splash::tool {
@@ -17,27 +17,9 @@ struct SampleOptions {
     std::string size = "640x480";
 };
 
-[[noreturn]] void RefuseSize(const std::string& whole) {
-    throw UsageError("--size must be WIDTHxHEIGHT with sides of 1 to " + std::to_string(kMaxSampleSide) +
-                     " pixels, not \"" + whole + "\"");
-}
-
-std::uint32_t ParseSide(std::string_view text, const std::string& whole) {
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value == 0 ||
-        value > kMaxSampleSide) {
-        RefuseSize(whole);
-    }
-    return value;
-}
-
 int RunSample(const SampleOptions& options) {
-    const std::size_t x = options.size.find_first_of("xX");
-    if (x == std::string::npos) RefuseSize(options.size);
-    const std::string_view size = options.size;
-    const std::uint32_t width = ParseSide(size.substr(0, x), options.size);
-    const std::uint32_t height = ParseSide(size.substr(x + 1), options.size);
+    const PictureSize size = ParsePictureSize(options.size);
+    const std::uint32_t width = size.width, height = size.height;
 
     WriteOutputFile(options.out,
                     [width, height](std::ostream& file) { WriteSampleBmp(file, width, height); });

@@ -38,8 +38,15 @@ SplashLocation LocateSplash(const RawFlash& flash) {
 
     splash.first = flash.Read(splash.startBlock);
     const std::optional<std::uint32_t> declared = BmpDeclaredSize(splash.first.data);
-    // What an update cut short leaves: the header block erased, the picture's header not yet written.
     if (!declared) {
+        // A board no picture was written to yet, or an update cut short: the
+        // header block erased, its header not yet written, and the pieces
+        // after it written already unless the picture had no more.
+        const std::optional<std::uint32_t> next = NextGoodBlock(bad, splash.startBlock);
+        if (flash.State(splash.startBlock) == BlockState::Erased &&
+            (!next || flash.State(*next) == BlockState::Erased)) {
+            throw SplashError(kSplashAreaErased, true);
+        }
         throw SplashError("no picture: block " + std::to_string(splash.startBlock) + " does not start with BM");
     }
     splash.length = *declared;

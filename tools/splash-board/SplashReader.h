@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "RawFlash.h"
@@ -17,8 +18,17 @@ namespace splash::tool {
 // The splash area holds nothing the boot loader could show. The message says why.
 class SplashError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SplashError(const std::string& why, bool erased = false) : std::runtime_error(why), erased_(erased) {}
+    // Whether the splash area is erased: no picture has been written there
+    // (or the first block of one was erased and nothing written after it).
+    bool erased() const { return erased_; }
+
+private:
+    bool erased_;
 };
+
+// Why there is no picture when the splash area is erased.
+inline constexpr const char* kSplashAreaErased = "no picture yet: the splash area is erased";
 
 struct SplashLocation {
     std::uint32_t logicalStart = 0;
@@ -33,7 +43,8 @@ std::optional<std::uint32_t> SplashStartBlock(const RawFlash& flash);
 
 // Finds the picture. Throws SplashError when the start does not map, the
 // start block does not begin with "BM" ("no picture: block N does not start
-// with BM"), or the declared size is below the BMP header or beyond the room
+// with BM", or kSplashAreaErased when it and the good block after it are both
+// erased), or the declared size is below the BMP header or beyond the room
 // left in the reserved region.
 SplashLocation LocateSplash(const RawFlash& flash);
 

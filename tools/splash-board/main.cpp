@@ -12,8 +12,10 @@
 #include "InfoCommand.h"
 #include "MapCommand.h"
 #include "MarkBadCommand.h"
+#include "PictureCommand.h"
 #include "ProgramStart.h"
 #include "SampleCommand.h"
+#include "ShowCommand.h"
 #include "VerifyCommand.h"
 #include "app/Resources.h"
 #include "board/EscapedInput.h"
@@ -43,7 +45,8 @@ int main(int argc, char** argv) {
         AddCreateCommand(commandLine, global), AddInfoCommand(commandLine, global),
         AddMapCommand(commandLine, global),    AddExtractCommand(commandLine, global),
         AddVerifyCommand(commandLine, global), AddMarkBadCommand(commandLine, global),
-        AddSampleCommand(commandLine, global)};
+        AddSampleCommand(commandLine, global), AddPictureCommand(commandLine, global),
+        AddShowCommand(commandLine, global)};
     if (const std::optional<int> ended = commandLine.Parse(static_cast<int>(arguments.size()), utf8Argv.data())) return *ended;
 
     try {
