@@ -414,8 +414,8 @@ BoardConfig LoadBoardConfig(const std::filesystem::path& file) {
     try {
         return ParseBoardConfig(ReadTextFile(file, kMaxConfigFileBytes));
     } catch (const DamagedConfig& error) {
-        throw BoardError(std::string(error.what()) + "; mend it, or make a new board with `splash-board create " +
-                         os::PathText(file.parent_path()) + " --force`");
+        throw BoardError(std::string(error.what()) + "; mend it, or make a new board with `" +
+                         CreateBoardCommand(file.parent_path(), " --force") + "`");
     }
 }
 

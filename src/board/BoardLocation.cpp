@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "board/AtomicFile.h"
+#include "host/ShellQuoting.h"
 #include "os/HostFile.h"
 
 namespace splash::board {
@@ -35,7 +36,12 @@ BoardError NotABoard(const std::filesystem::path& dir, std::string_view namedBy)
     const std::string what = namedBy.empty() ? os::PathText(dir) + " is not a board"
                                              : std::string(namedBy) + " names " + os::PathText(dir) +
                                                    ", which is not a board";
-    return BoardError(what + " (it has no board.json); make one with `splash-board create " + os::PathText(dir) + "`");
+    return BoardError(what + " (it has no board.json); make one with `" + CreateBoardCommand(dir) + "`");
+}
+
+std::string CreateBoardCommand(const std::filesystem::path& dir, std::string_view options) {
+    return "splash-board create " + host::ShellQuoted(os::PathText(dir), host::Quoting::WhereCmdNeedsIt) +
+           std::string(options);
 }
 
 bool IsBoard(const std::filesystem::path& dir) { return os::AnythingAt(dir / kConfigFileName); }

@@ -4,8 +4,9 @@
 #include "board/BoardError.h"
 
 #include <filesystem>
-#include <string_view>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "board/BoardConfig.h"
 #include "board/BoardCreation.h"
@@ -37,6 +38,11 @@ bool IsBoard(const std::filesystem::path& dir);
 // The error for a directory that is no board: `namedBy` says who named it
 // ("SPLASH_BOARD", "--board"), or is empty when nobody did.
 BoardError NotABoard(const std::filesystem::path& dir, std::string_view namedBy = {});
+
+// The command that lays a new board down in `dir`, with `options` after it
+// (" --force"), for the host's shell: splash-board create DIR. (A POSIX
+// shell's suggestion names the directory as it is.)
+std::string CreateBoardCommand(const std::filesystem::path& dir, std::string_view options = {});
 
 // Throws BoardError naming the file when board.json, registry.reg or .lock
 // stands in `dir` as anything but a regular file: a symbolic link there is

@@ -8,6 +8,7 @@
 #include "board/UsbDisk.h"
 #include "host/PictureHeader.h"
 #include "host/PictureNotOpened.h"
+#include "host/ShellQuoting.h"
 #include "os/HostFile.h"
 #include "os/TextEncoding.h"
 #include "platform/Utf16Strings.h"
@@ -49,10 +50,6 @@ std::string Joined(const std::vector<std::string>& args) {
 }
 
 std::string Arrived(std::string_view path) { return "the path arrived as <" + std::string(path) + ">"; }
-
-std::string Run(std::string_view devicePath) {
-    return "splash-update " + ShellQuoted(devicePath);
-}
 
 // The last name of a path, whichever separator it uses; "logo.bmp" when it names no picture.
 std::string PictureName(std::string_view path) {
@@ -96,12 +93,12 @@ std::optional<std::string> WhyThePathIsRefused(std::string_view path, bool prefi
     if (!backslashes && LowerAsTheSystemDoes(path.substr(0, 7)) == "usbdisk" && path.size() > 7) {
         const std::string meant = FileWithoutItsBackslashes(path, disk)
                                       .value_or(std::string(kUsbDiskPrefix) + std::string(path.substr(7)));
-        return Arrived(path) + ": the shell took its backslashes away; quote it: " + Run(meant);
+        return Arrived(path) + ": the shell took its backslashes away; quote it: " + UpdateCommand(meant);
     }
     if (path.front() == '"' || path.front() == '\'') {
         std::string_view inner = path.substr(1);
         if (!inner.empty() && inner.back() == path.front()) inner.remove_suffix(1);
-        return Arrived(path) + ", quotes and all: quote it once: " + Run(inner);
+        return Arrived(path) + ", quotes and all: quote it once: " + UpdateCommand(inner);
     }
     // A file of this computer, given by its own path.
     std::error_code error;
@@ -109,22 +106,22 @@ std::optional<std::string> WhyThePathIsRefused(std::string_view path, bool prefi
         if (const auto device = disk.DevicePathFor(os::PathFromText(path))) {
             const std::string name = os::Utf16ToUtf8(*device);
             return Arrived(path) + ", a path on this computer; the board names that file " + name + ": " +
-                   Run(name);
+                   UpdateCommand(name);
         }
         return Arrived(path) + ", a path on this computer; the picture must be on the board's USB disk, " +
                os::PathText(disk.directory()) + ": copy it there and run " +
-               Run(std::string(kUsbDiskPrefix) + PictureName(path));
+               UpdateCommand(std::string(kUsbDiskPrefix) + PictureName(path));
     }
     if (path.find('/') != std::string_view::npos) {
         std::string backslashed(path);
         for (char& c : backslashed) c = c == '/' ? '\\' : c;
         if (BeginsWithPrefix(backslashed)) {
-            return Arrived(path) + "; the board's paths use backslashes: " + Run(backslashed);
+            return Arrived(path) + "; the board's paths use backslashes: " + UpdateCommand(backslashed);
         }
     }
     if (!prefixRule) return std::nullopt;
     return Arrived(path) + "; it must begin with \\usbdisk\\, the board's USB disk (" +
-           os::PathText(disk.directory()) + "), e.g. " + Run(std::string(kUsbDiskPrefix) + PictureName(path));
+           os::PathText(disk.directory()) + "), e.g. " + UpdateCommand(std::string(kUsbDiskPrefix) + PictureName(path));
 }
 
 // The path broke the ending rule yet holds ".bmp": what follows the last one
@@ -142,16 +139,22 @@ std::optional<std::string> WhatFollowsThePicture(std::string_view path) {
         what = "\"" + std::string(rest) + "\" follows it";
         if (rest.find(' ') != std::string_view::npos) what += ": the arguments are joined into one path by spaces";
     }
-    return Arrived(path) + ": it must end with .bmp, but " + what + "; the picture alone: " + Run(picture);
+    return Arrived(path) + ": it must end with .bmp, but " + what + "; the picture alone: " + UpdateCommand(picture);
 }
 
-// A word that begins with '-' is part of the path. The first word is no path
+// Whether a person gave `word` of `args` as an option: it begins with '-',
+// or, where cmd is the shell, it is a lone "/?", which asks a Windows program
+// for its help (on Linux, "/?" may be a file's path).
+bool GivenAsAnOption(const std::vector<std::string>& args, const std::string& word) {
+    return word.starts_with('-') || (kHostShell == Shell::Cmd && args.size() == 1 && word == "/?");
+}
+
+// A word given as an option is part of the path. The first word is no path
 // then; a later one is named when the path broke a rule, since a file that
 // did not open may well have such a word in its name.
 std::optional<std::string> DashWordHint(const std::vector<std::string>& args, std::string_view said) {
-    const auto dashed = std::find_if(args.begin(), args.end(), [](const std::string& word) {
-        return word.starts_with('-');
-    });
+    const auto dashed = std::find_if(args.begin(), args.end(),
+                                     [&args](const std::string& word) { return GivenAsAnOption(args, word); });
     if (dashed == args.end()) return std::nullopt;
     const bool refused = std::any_of(std::begin(kPathRules), std::end(kPathRules),
                                      [said](std::string_view rule) { return Said(said, rule); });
@@ -174,36 +177,6 @@ std::string WhyThePictureDidNotOpen(std::string_view path, const board::UsbDisk&
     }
     return hint;
 }
-
-}  // namespace
-
-std::string ShellQuoted(std::string_view text) {
-#ifdef _WIN32
-    return WindowsShellQuoted(text);
-#else
-    return PosixShellQuoted(text);
-#endif
-}
-
-std::string PosixShellQuoted(std::string_view text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
-
-std::string WindowsShellQuoted(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
-namespace {
 
 // The hint's words, names and paths as they are.
 std::optional<std::string> HintWords(const std::vector<std::string>& args, std::string_view said,

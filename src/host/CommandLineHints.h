@@ -34,16 +34,4 @@ std::optional<std::string> UpdateNote(std::u16string_view path, std::string_view
 std::optional<std::string> PictureWarning(std::u16string_view path, std::string_view said,
                                           const board::UsbDisk& disk);
 
-// `text` as one word for the shells of this host, as the hints write it:
-// PosixShellQuoted, or on Windows WindowsShellQuoted.
-std::string ShellQuoted(std::string_view text);
-
-// `text` in single quotes, as a POSIX shell reads it: 'it'\''s'.
-std::string PosixShellQuoted(std::string_view text);
-
-// `text` in double quotes, which cmd and PowerShell both take as one word, a
-// quote inside doubled ("say ""hi"""). (Windows names hold no quote; PowerShell
-// would still read a $ inside as the start of a variable, cmd a %NAME% as one.)
-std::string WindowsShellQuoted(std::string_view text);
-
 }  // namespace splash::host

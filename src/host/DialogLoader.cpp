@@ -12,7 +12,7 @@ std::string WhyTheDialogCannotOpen() {
 #ifdef SPLASH_DIALOG_LIBRARY
     if (gui::HasDisplay()) return {};
     return std::string("splash-update: the dialog needs a display (DISPLAY or WAYLAND_DISPLAY);\n") +
-           "splash-update: " + gui::kRunHeadlessInstead + "\n";
+           "splash-update: " + gui::RunHeadlessInstead() + "\n";
 #else
     return NoDialogInThisBuild();
 #endif

@@ -1,6 +1,7 @@
 #include "host/ProgramHelp.h"
 
 #include "app/Resources.h"
+#include "host/ShellQuoting.h"
 
 namespace splash::host {
 
@@ -9,8 +10,9 @@ std::optional<std::string> HelpOrVersion(const std::vector<std::string>& args, s
     const std::string& word = args[0];
     if (word == "--help" || word == "-h") {
         return "usage: splash-update [PATH]\n"
-               "Writes the 8-bit BMP at PATH, a path on the board's USB disk such as\n"
-               "'\\usbdisk\\logo.bmp', as the boot splash picture of the board.\n"
+               "Writes the 8-bit BMP at PATH, a path on the board's USB disk such as\n" +
+               ShellQuoted(kExamplePicture) +
+               ", as the boot splash picture of the board.\n"
                "Without PATH the update dialog opens (it needs a display).\n"
                "The board is the directory SPLASH_BOARD names, else\n" +
                std::string(defaultBoard) +
@@ -24,7 +26,8 @@ std::optional<std::string> HelpOrVersion(const std::vector<std::string>& args, s
 
 std::string NoDialogInThisBuild() {
     return "splash-update: this build has no dialog, only the headless mode;\n"
-           "splash-update: give the picture's path: splash-update '\\usbdisk\\logo.bmp'\n";
+           "splash-update: give the picture's path: " +
+           UpdateCommand() + "\n";
 }
 
 std::string JoinedArguments(const std::vector<std::string>& args) {

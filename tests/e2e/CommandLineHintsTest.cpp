@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
+#include "ChildProcess.h"
 #include "ProgramRunner.h"
 #include "ProgramUnderTest.h"
 #include "TestBoard.h"
@@ -61,15 +64,16 @@ std::string Filled(std::string text, const TestBoard& board) {
 }
 
 // A hint written with a POSIX shell's quotes ('\usbdisk\logo.bmp', each word
-// after a space and before a space or the line's end), as the program under
-// test quotes it: the Windows program in double quotes, for cmd and PowerShell.
+// after a space or a line's start and before a space, a comma or the line's
+// end), as the program under test quotes it: the Windows program in double
+// quotes, for cmd.
 std::string AsTheProgramQuotes(std::string hint) {
     if (!UpdateIsWindowsProgram()) return hint;
     for (std::size_t open = 0; (open = hint.find('\'', open)) != std::string::npos;) {
         const std::size_t close = hint.find('\'', open + 1);
         if (close == std::string::npos) break;
-        const bool word = (open == 0 || hint[open - 1] == ' ') &&
-                          (close + 1 == hint.size() || hint[close + 1] == ' ' || hint[close + 1] == '\n');
+        const bool word = (open == 0 || hint[open - 1] == ' ' || hint[open - 1] == '\n') &&
+                          (close + 1 == hint.size() || std::strchr(" ,\n", hint[close + 1]) != nullptr);
         if (!word) {
             ++open;
             continue;
@@ -150,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hint{"OptionWithAValue", {"--path=\\usbdisk\\logo.bmp"}, kNoPrefix,
              "splash-update: '--path=\\usbdisk\\logo.bmp' is no option" + kOptions},
         Hint{"ShortUnknownOption", {"-V"}, kTooShort, "splash-update: '-V' is no option" + kOptions},
+        Hint{"QuestionMark", {"-?"}, kTooShort, "splash-update: '-?' is no option" + kOptions},
         Hint{"OptionNotAlone", {"-h", "\\usbdisk\\logo.bmp"}, kNoPrefix,
              "splash-update: '-h' is an option only when given alone" + kOptions},
         Hint{"OptionAfterThePath", {"\\usbdisk\\logo.bmp", "--verbose"}, kNoExtension,
@@ -349,6 +354,164 @@ TEST(CommandLineHints, NoWarningWhenTheFlashIsNotReached) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out.rfind("OpenNandDriver: can not find NANDFS\n", 0), 0u) << run.out;
     EXPECT_EQ(run.err, "");
+}
+
+// "/?" alone asks a Windows program for its help: the Windows program says
+// what -? gets, that it is no option. On Linux it may be a file's path, which
+// the system's own message covers.
+TEST(CommandLineHints, ALoneSlashQuestionMarkIsTakenForAnOptionOnWindows) {
+    TestBoard board;
+    const ProgramResult run = Update(board, {"/?"});
+    EXPECT_EQ(run.out, kTooShort);
+    EXPECT_EQ(run.err, UpdateIsWindowsProgram() ? "splash-update: \"/?\" is no option" + kOptions : "");
+    EXPECT_EQ(run.exitCode, 1);
+}
+
+TEST(CommandLineHints, TheHelpQuotesItsExampleForTheHostsShell) {
+    const ProgramResult run = RunProgram(SplashUpdateProgram(), {"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find(AsTheProgramQuotes(
+                  "Writes the 8-bit BMP at PATH, a path on the board's USB disk such as\n"
+                  "'\\usbdisk\\logo.bmp', as the boot splash picture of the board.\n")),
+              std::string::npos)
+        << run.out;
+}
+
+// ---- the suggested commands, run as printed ----
+
+// Why a command cannot be run here in the shell a person would type it into,
+// or nothing: this build's programs run under an emulator or a wrapper, which
+// a shell would not put in front of them.
+std::string WhyNoHostShell() {
+    if (UpdateIsWindowsProgram()) return "";
+    if (std::strlen(SPLASH_TEST_EMULATOR) > 0) return "the programs run under an emulator";
+    if (UnderTestWrapper()) return "the programs run under a wrapper";
+    return "";
+}
+
+// `commands`, one a line, typed into the shell of the program under test with
+// the programs' directory on the PATH: for this build's programs sh; for the
+// Windows program cmd under Wine, reading them from a batch file as it reads
+// what is typed (a batch file reads a % apart, which no command here holds).
+ProgramResult RunInTheHostsShell(const std::vector<std::string>& commands, const TestBoard& board,
+                                 const std::string& boardEnv) {
+    const std::filesystem::path programs = std::filesystem::path(SplashUpdateProgram()).parent_path();
+    if (!UpdateIsWindowsProgram()) {
+        std::string script;
+        for (const std::string& command : commands) script += command + "\n";
+        const char* path = std::getenv("PATH");
+        return RunProgram("/bin/sh", {"-c", script},
+                          {{"PATH", programs.string() + ":" + (path != nullptr ? path : "")},
+                           {"SPLASH_BOARD", boardEnv}});
+    }
+    const std::filesystem::path batch = board.dir() / "typed.cmd";
+    {
+        std::ofstream file(batch, std::ios::binary);
+        file << "@echo off\r\nset \"PATH=" << ProgramPath(programs) << ";%PATH%\"\r\n";
+        for (const std::string& command : commands) file << command << "\r\n";
+    }
+    const char* wine = std::getenv("SPLASH_TEST_WINE");
+    return RunProgram(wine != nullptr ? wine : "wine", {"cmd", "/c", ProgramPath(batch)},
+                      {{"SPLASH_BOARD", boardEnv}});
+}
+
+// The command a run's stderr suggests after `marker`: from the program's
+// name to the line's end, without the backquote that closes a command in a message.
+std::string SuggestedCommand(const std::string& err, const std::string& marker) {
+    const std::size_t after = err.rfind(marker);
+    const std::size_t at = after == std::string::npos ? after : err.find("splash-", after);
+    if (at == std::string::npos) return "";
+    std::string command = err.substr(at, err.find('\n', at) - at);
+    if (command.ends_with('`')) command.pop_back();
+    return command;
+}
+
+struct Suggestion {
+    std::string name;
+    std::vector<std::string> args;  // none: the dialog, which finds no display
+    std::string marker;             // what comes before the command
+    // Where the command writes the picture ("logo.bmp" on the board's disk),
+    // or, for a board to make, the name of its directory in the board's.
+    std::string picture;
+    std::string newBoard;
+};
+
+void PrintTo(const Suggestion& suggestion, std::ostream* out) { *out << suggestion.name; }
+
+class SuggestedCommandTest : public ::testing::TestWithParam<Suggestion> {};
+
+// Typed as shown, the command does what the message says it does: the
+// update writes the picture meant, splash-board makes the board.
+TEST_P(SuggestedCommandTest, DoesWhatItSaysWhenTypedAsPrinted) {
+    if (const std::string why = WhyNoHostShell(); !why.empty()) GTEST_SKIP() << why;
+    const Suggestion& suggestion = GetParam();
+    TestBoard board;
+    board.PutFile("logo.bmp", MakePicture(3000, 1));
+    fs::create_directories(board.usbdisk() / "Pics");
+    board.PutFile("Pics/Sunset.bmp", MakePicture(3000, 2));
+    board.PutFile("my logo.bmp", MakePicture(3000, 3));
+    // cmd's suggestion quotes a directory with a space; a POSIX shell's names it as it is.
+    const fs::path newBoard = board.dir() / (UpdateIsWindowsProgram() ? "a board" : "a-board");
+    const std::string boardEnv = suggestion.newBoard.empty() ? board.boardEnv() : ProgramPath(newBoard);
+
+    const ProgramResult run = RunProgram(SplashUpdateProgram(), suggestion.args,
+                                         {{"SPLASH_BOARD", boardEnv}, {"DISPLAY", ""},
+                                          {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+    ASSERT_NE(run.exitCode, 0);
+    const std::string command = SuggestedCommand(run.err, suggestion.marker);
+    ASSERT_FALSE(command.empty()) << run.err;
+
+    const ProgramResult typed = RunInTheHostsShell({command}, board, boardEnv);
+
+    EXPECT_EQ(typed.exitCode, 0) << command << "\n" << typed.out << typed.err;
+    if (!suggestion.newBoard.empty()) {
+        EXPECT_TRUE(fs::exists(newBoard / "board.json")) << command;
+        return;
+    }
+    EXPECT_TRUE(typed.out.ends_with("Update is done, reset the system please.\n")) << command << "\n" << typed.out;
+    std::ifstream file(board.usbdisk() / suggestion.picture, std::ios::binary);
+    const std::vector<std::uint8_t> picture{std::istreambuf_iterator<char>(file), {}};
+    std::vector<std::uint8_t> first = board.BlockData(16);
+    first.resize(picture.size());
+    EXPECT_EQ(first, picture) << command;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, SuggestedCommandTest,
+    ::testing::Values(
+        Suggestion{"QuoteIt", {"usbdiskpicssunset.bmp"}, "quote it", "Pics/Sunset.bmp", ""},
+        Suggestion{"ThePictureAlone", {"\\usbdisk\\my", "logo.bmp", "more"}, "the picture alone",
+                   "my logo.bmp", ""},
+        // Without a display (or a dialog in the build): how to run headless.
+        Suggestion{"RunHeadless", {}, "give the picture's path", "logo.bmp", ""},
+        Suggestion{"MakeTheBoard", {"\\usbdisk\\logo.bmp"}, "make one with", "", "new"}),
+    [](const auto& info) { return info.param.name; });
+
+// A word that a hint names as it was given, typed back as the hint quotes it,
+// reaches the program as that word again: the program names it the same.
+// Words with a quote, a backslash before one, and what the shells act on.
+TEST(CommandLineHints, AWordAHintQuotesReachesTheProgramAsItIsTypedBack) {
+    if (const std::string why = WhyNoHostShell(); !why.empty()) GTEST_SKIP() << why;
+    TestBoard board;
+    const std::vector<std::pair<std::string, std::string>> quoted =
+        UpdateIsWindowsProgram()
+            ? std::vector<std::pair<std::string, std::string>>{{"\"-x y\"", "a space"},
+                                                               {"^\"-say \\^\"hi\\^\" ^& echo no^\"", "quotes, &"},
+                                                               {"^\"-a\\\\\\^\"b c\\\\^\"", "backslashes"}}
+            : std::vector<std::pair<std::string, std::string>>{{"'-x y'", "a space"},
+                                                               {"'-it'\\''s; echo no'", "a quote, ;"},
+                                                               {"'-a\\\"$b `c`\\'", "backslashes, $"}};
+    std::vector<std::string> commands;
+    std::string expected;
+    for (const auto& [word, what] : quoted) {
+        commands.push_back("splash-update " + word);
+        expected += "splash-update: " + word + " is no option" + kOptions;
+    }
+
+    const ProgramResult typed = RunInTheHostsShell(commands, board, board.boardEnv());
+
+    EXPECT_EQ(typed.err, expected);
+    EXPECT_EQ(typed.out.find("no\n"), std::string::npos) << typed.out;
 }
 
 }  // namespace

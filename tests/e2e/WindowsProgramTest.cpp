@@ -100,11 +100,12 @@ TEST(WindowsProgram, WritesShowExtIntoTheWindowsRegistry) {
 
 // Without a desktop to show it on (under Wine: no X server named, or one that
 // is not there), the dialog's window cannot be made: the program says so and
-// how to run headless, and exits 2, rather than end as if the user had closed it.
+// how to run headless, its example quoted for cmd, and exits 2, rather than
+// end as if the user had closed it.
 TEST(WindowsProgram, ADialogThatCannotBeShownIsAFailureWithItsReason) {
     if (!UpdateIsWindowsProgram()) GTEST_SKIP() << kNotWindows;
     const std::string runHeadless =
-        "\nsplash-update: give the picture's path to run headless: splash-update '\\usbdisk\\logo.bmp'\n";
+        "\nsplash-update: give the picture's path to run headless: splash-update \"\\usbdisk\\logo.bmp\"\n";
     for (const char* display : {"", ":999999"}) {
         TestBoard board;
         const std::uint64_t before = board.ImageDigest();

@@ -1,5 +1,5 @@
-// The pieces behind the hints: the shell's quoting, the BMP header check, why
-// a path does not open and the names nearest to it.
+// The pieces behind the hints: the BMP header check, why a path does not open
+// and the names nearest to it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,7 +10,6 @@
 #include <fstream>
 #include <vector>
 
-#include "host/CommandLineHints.h"
 #include "host/PictureHeader.h"
 #include "host/PictureNotOpened.h"
 
@@ -18,17 +17,6 @@ namespace splash::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-TEST(ShellQuotedTest, OneWordEvenWithQuotesInside) {
-    EXPECT_EQ(PosixShellQuoted("\\usbdisk\\logo.bmp"), "'\\usbdisk\\logo.bmp'");
-    EXPECT_EQ(PosixShellQuoted("it's"), "'it'\\''s'");
-    EXPECT_EQ(PosixShellQuoted(""), "''");
-    // cmd and PowerShell alike: double quotes, a quote inside doubled.
-    EXPECT_EQ(WindowsShellQuoted("\\usbdisk\\logo.bmp"), "\"\\usbdisk\\logo.bmp\"");
-    EXPECT_EQ(WindowsShellQuoted("it's"), "\"it's\"");
-    EXPECT_EQ(WindowsShellQuoted("say \"hi\""), "\"say \"\"hi\"\"\"");
-    EXPECT_EQ(WindowsShellQuoted(""), "\"\"");
-}
 
 std::vector<std::uint8_t> Header(std::uint32_t declaredSize, std::uint16_t bits) {
     std::vector<std::uint8_t> header(30, 0);

@@ -9,6 +9,7 @@
 
 #include "dialog/common/AfterUpdateNote.h"
 #include "dialog/common/BoardHoldTaker.h"
+#include "host/ShellQuoting.h"
 
 namespace splash {
 class Platform;
@@ -32,8 +33,9 @@ inline bool HasDisplay() {
 
 // What a person is told after the reason when the dialog finds no display it
 // can use, named or not: how to do without one.
-inline constexpr const char* kRunHeadlessInstead =
-    "give the picture's path to run headless: splash-update '\\usbdisk\\logo.bmp'";
+inline std::string RunHeadlessInstead() {
+    return "give the picture's path to run headless: " + host::UpdateCommand();
+}
 
 // What the dialog needs from the program that opens it.
 struct DialogRequest {
@@ -46,7 +48,7 @@ struct DialogRequest {
     const AfterUpdateNote* noteAfterUpdate;  // the dialog's own note after an update; may be null
     const BoardHoldTaker* holdForWork;             // taken while the dialog works; may be null
     // The program's exit code when the display named cannot be used; the
-    // reason and kRunHeadlessInstead go to stderr first.
+    // reason and RunHeadlessInstead() go to stderr first.
     int exitCodeWithoutDisplay;
 };
 

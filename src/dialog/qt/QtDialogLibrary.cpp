@@ -51,7 +51,7 @@ void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString
         return;
     }
     std::fprintf(stderr, "splash-update: the display cannot be used: %s\nsplash-update: %s\n",
-                 qPrintable(Reason(message)), kRunHeadlessInstead);
+                 qPrintable(Reason(message)), RunHeadlessInstead().c_str());
     std::fflush(stderr);
     std::_Exit(exitCode_);
 }

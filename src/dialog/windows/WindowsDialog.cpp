@@ -22,7 +22,8 @@ int Run(const gui::DialogRequest& request) {
         return app.ExitCode();
     } catch (const win32::NoDialogWindow& error) {
         // As the Qt dialog ends on a display it cannot use.
-        std::fprintf(stderr, "splash-update: %s\nsplash-update: %s\n", error.what(), gui::kRunHeadlessInstead);
+        std::fprintf(stderr, "splash-update: %s\nsplash-update: %s\n", error.what(),
+                     gui::RunHeadlessInstead().c_str());
         std::fflush(stderr);
         return request.exitCodeWithoutDisplay;
     }
