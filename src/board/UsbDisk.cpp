@@ -35,8 +35,7 @@ bool UsableComponent(std::string_view name) {
 
 // The entry of `dir` that `wanted` names: the one spelt exactly so if there
 // is one, else the first (in byte order) that differs only in case.
-std::optional<std::string> FindEntry(const os::HostDirectory& dir, const std::string& wanted) {
-    std::error_code error;
+std::optional<std::string> FindEntry(const os::HostDirectory& dir, const std::string& wanted, std::error_code& error) {
     const std::optional<std::vector<std::string>> names = dir.Names(error);
     if (!names) return std::nullopt;
     std::optional<std::string> found;
@@ -74,34 +73,40 @@ bool UsbDisk::Names(std::u16string_view devicePath) {
 }
 
 UsbDiskFile UsbDisk::Open(std::u16string_view devicePath) const {
+    lastRefusal_.reset();
     const auto failed = [](DWORD error) { return UsbDiskFile{os::HostFile(), error, {}}; };
+    std::error_code error;
+    const auto refused = [this, &error, &failed](const std::filesystem::path& path, DWORD platformError) {
+        if (error) lastRefusal_ = UsbDiskRefusal{path, error};
+        return failed(platformError);
+    };
     if (!Names(devicePath)) return failed(ERROR_PATH_NOT_FOUND);
     const std::vector<std::u16string_view> parts = SplitComponents(devicePath.substr(kPrefix.size()));
 
     // The directory itself may be reached through links (it is the board's
     // choice); below it, nothing is followed.
-    std::error_code error;
     os::HostDirectory dir = os::HostDirectory::Open(directory_, error);
-    if (!dir.is_open()) return failed(ERROR_PATH_NOT_FOUND);
+    if (!dir.is_open()) return refused(directory_, ERROR_PATH_NOT_FOUND);
 
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
         const DWORD notFound = last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
         const std::optional<std::string> wanted = ToUtf8(parts[i]);
         if (!wanted || !UsableComponent(*wanted)) return failed(notFound);
-        const std::optional<std::string> name = FindEntry(dir, *wanted);
-        if (!name) return failed(notFound);
+        const std::optional<std::string> name = FindEntry(dir, *wanted, error);
+        if (!name) return refused(dir.path(), notFound);
 
+        const std::filesystem::path at = dir.path() / os::PathFromText(*name);
         if (!last) {
             os::HostDirectory next = dir.OpenDirectory(*name, error);
-            if (!next.is_open()) return failed(ERROR_PATH_NOT_FOUND);
+            if (!next.is_open()) return refused(at, ERROR_PATH_NOT_FOUND);
             dir = std::move(next);
             continue;
         }
         // The open does not wait, so that a FIFO placed on the disk cannot hang it.
         os::HostFile file = dir.OpenFile(*name, error);
-        if (!file.is_open() || !file.IsRegular(error)) return failed(ERROR_FILE_NOT_FOUND);
-        return {std::move(file), NO_ERROR, dir.path() / os::PathFromText(*name)};
+        if (!file.is_open() || !file.IsRegular(error)) return refused(at, ERROR_FILE_NOT_FOUND);
+        return {std::move(file), NO_ERROR, at};
     }
     return failed(ERROR_FILE_NOT_FOUND);  // not reached: there is always a last component
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "os/HostFile.h"
 #include "platform/PlatformTypes.h"
@@ -21,6 +22,13 @@ struct UsbDiskFile {
     std::filesystem::path hostPath;
 
     bool opened() const { return file.is_open(); }
+};
+
+// A call of the host that failed on the way to a file of the disk: the
+// folder it would not list or open, or the file it would not open, and why.
+struct UsbDiskRefusal {
+    std::filesystem::path path;
+    std::error_code error;
 };
 
 class UsbDisk {
@@ -40,6 +48,12 @@ public:
     // symbolic links of any kind and anything but a regular file do not open.
     UsbDiskFile Open(std::u16string_view devicePath) const;
 
+    // Why the host failed the last Open that opened nothing, when a call of
+    // the host failed on its way (too many files open, no permission, a name
+    // gone since the listing); none when it opened, or no name fitted. A hint
+    // after the update names it: by then the file may open.
+    const std::optional<UsbDiskRefusal>& lastRefusal() const { return lastRefusal_; }
+
     // The reverse, for a file chooser: "\USBDisk\" and the components of a
     // host path inside the directory as they are stored, joined by
     // backslashes; none for a path outside it (or one that the device could not name).
@@ -47,6 +61,7 @@ public:
 
 private:
     std::filesystem::path directory_;
+    mutable std::optional<UsbDiskRefusal> lastRefusal_;
 };
 
 }  // namespace splash::board

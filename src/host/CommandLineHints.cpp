@@ -70,7 +70,7 @@ std::string Joined(const std::vector<std::string>& names, std::string_view separ
 // when the disk holds that. None when no file or more than one fits.
 std::optional<std::string> FileWithoutItsBackslashes(std::string_view unquoted, const board::UsbDisk& disk) {
     std::optional<std::string> found;
-    for (const std::string& file : FilesOnDisk(disk.directory())) {
+    for (const std::string& file : FilesOnDisk(disk.directory()).value_or(std::vector<std::string>{})) {
         std::string squeezed;
         for (const char c : file) {
             if (c != '\\') squeezed += c;
@@ -168,12 +168,15 @@ std::optional<std::string> DashWordHint(const std::vector<std::string>& args, st
 
 std::string WhyThePictureDidNotOpen(std::string_view path, const board::UsbDisk& disk) {
     const std::u16string devicePath = os::Utf8ToUtf16(path);
-    std::string hint = std::string(path) + " did not open: " + WhyNotOpened(devicePath, disk.directory());
-    const std::vector<std::string> closest = ClosestFiles(devicePath, disk.directory(), kClosestShown);
-    if (closest.empty()) {
+    std::string hint = std::string(path) + " did not open: " +
+                       WhyNotOpened(devicePath, disk.directory(), disk.lastRefusal());
+    // A disk that cannot be listed has no near names to show; the reason above says why.
+    const std::optional<std::vector<std::string>> closest = ClosestFiles(devicePath, disk.directory(), kClosestShown);
+    if (!closest) return hint;
+    if (closest->empty()) {
         hint += "; the USB disk holds no files";
     } else {
-        hint += "; the closest names there: " + Joined(closest, ", ");
+        hint += "; the closest names there: " + Joined(*closest, ", ");
     }
     return hint;
 }

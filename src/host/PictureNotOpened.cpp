@@ -35,8 +35,7 @@ std::vector<std::string> Components(std::string_view rest) {
 
 // The entry of `dir` that `wanted` names as the disk matches it: spelt exactly
 // so, else the first in byte order that differs only in case.
-std::optional<std::string> FindEntry(const fs::path& dir, const std::string& wanted) {
-    std::error_code error;
+std::optional<std::string> FindEntry(const fs::path& dir, const std::string& wanted, std::error_code& error) {
     std::optional<std::string> found;
     for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
         const std::string name = os::PathText(it->path().filename());
@@ -50,7 +49,8 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 }  // namespace
 
-std::string WhyNotOpened(std::u16string_view devicePath, const fs::path& diskDirectory) {
+std::string WhyNotOpened(std::u16string_view devicePath, const fs::path& diskDirectory,
+                         const std::optional<board::UsbDiskRefusal>& refused) {
     const std::string path = os::Utf16ToUtf8(devicePath);
     if (LowerAsTheSystemDoes(path.substr(0, kPrefixUnits)) != kDevicePrefix) return "it does not begin with \\usbdisk\\";
     std::error_code error;
@@ -66,7 +66,8 @@ std::string WhyNotOpened(std::u16string_view devicePath, const fs::path& diskDir
         if (wanted.empty()) return "it holds an empty name (two backslashes in a row, or one at the end)";
         if (wanted == "." || wanted == "..") return "a \".\" or \"..\" in the path does not open on the board";
         if (wanted.find('/') != std::string::npos) return "a name with \"/\" in it does not open on the board";
-        const std::optional<std::string> name = FindEntry(at, wanted);
+        const std::optional<std::string> name = FindEntry(at, wanted, error);
+        if (error) return os::PathText(at) + " cannot be read: " + error.message();
         if (!name) {
             if (last) return "no such file on the USB disk (" + os::PathText(diskDirectory) + ")";
             return "there is no folder " + Quoted(wanted) + " in " + os::PathText(at);
@@ -85,15 +86,21 @@ std::string WhyNotOpened(std::u16string_view devicePath, const fs::path& diskDir
         reading.openWithoutWaiting = true;
         const os::HostFile file = os::HostFile::Open(at, reading, error);
         if (!file.is_open()) return os::PathText(at) + " cannot be read: " + error.message();
+        // It opens now: the host may have failed the update's open for a
+        // reason of its own (too many files open), or the file was not there then.
+        if (refused && refused->error != std::errc::no_such_file_or_directory) {
+            return os::PathText(refused->path) + " could not be read: " + refused->error.message();
+        }
         return os::PathText(at) + " opens now; it may have changed while the update ran";
     }
     return "no such file on the USB disk (" + os::PathText(diskDirectory) + ")";
 }
 
-std::vector<std::string> FilesOnDisk(const fs::path& diskDirectory) {
+std::optional<std::vector<std::string>> FilesOnDisk(const fs::path& diskDirectory) {
     std::vector<std::string> files;
     std::error_code error;
     fs::recursive_directory_iterator it(diskDirectory, fs::directory_options::skip_permission_denied, error);
+    if (error) return std::nullopt;
     std::size_t looked = 0;
     for (const fs::recursive_directory_iterator end; !error && it != end && looked < kMostFilesLooked;
          it.increment(error), ++looked) {
@@ -108,11 +115,13 @@ std::vector<std::string> FilesOnDisk(const fs::path& diskDirectory) {
     return files;
 }
 
-std::vector<std::string> ClosestFiles(std::u16string_view devicePath, const fs::path& diskDirectory,
-                                      std::size_t count) {
+std::optional<std::vector<std::string>> ClosestFiles(std::u16string_view devicePath, const fs::path& diskDirectory,
+                                                     std::size_t count) {
+    std::optional<std::vector<std::string>> files = FilesOnDisk(diskDirectory);
+    if (!files) return std::nullopt;
     const std::string wanted = LowerAsTheSystemDoes(os::Utf16ToUtf8(devicePath));
     std::vector<std::pair<std::size_t, std::string>> ranked;
-    for (std::string& file : FilesOnDisk(diskDirectory)) {
+    for (std::string& file : *files) {
         ranked.emplace_back(EditDistance(wanted, LowerAsTheSystemDoes(file)), std::move(file));
     }
     std::sort(ranked.begin(), ranked.end());

@@ -15,6 +15,7 @@
 #include "ProgramRunner.h"
 #include "ProgramUnderTest.h"
 #include "TestBoard.h"
+#include "UnderStrace.h"
 
 namespace splash::testing {
 namespace {
@@ -375,6 +376,33 @@ TEST(CommandLineHints, TheHelpQuotesItsExampleForTheHostsShell) {
                   "'\\usbdisk\\logo.bmp', as the boot splash picture of the board.\n")),
               std::string::npos)
         << run.out;
+}
+
+// A strace fault injection makes the host refuse an open of the USB disk:
+// the hint names the host's reason, not a guess that the file changed. Once
+// (the update's own open of the disk) the file opens when the hint looks;
+// always, the hint's own look fails too, and no near names are offered.
+TEST(CommandLineHints, APictureTheHostWouldNotOpenIsNamedWithTheHostsReason) {
+    SKIP_FOR_WINDOWS_PROGRAM("strace does not reach a program under Wine");
+    if (const std::string why = WhyNoStrace(); !why.empty()) GTEST_SKIP() << why;
+    TestBoard board;
+    board.PutFile("logo.bmp", MakePicture(3000));
+    const std::uint64_t before = board.ImageDigest();
+    const std::string disk = board.usbdisk().string();
+    const std::string tooMany = std::strerror(EMFILE);
+    for (const auto& [when, reason] :
+         {std::pair<std::string, std::string>{"1", disk + " could not be read: " + tooMany +
+                                                        "; the closest names there: \\usbdisk\\logo.bmp"},
+          std::pair<std::string, std::string>{"1+", disk + " cannot be read: " + tooMany}}) {
+        const ProgramResult run = RunUnderStrace(
+            {"-f", "-qq", "-o", "/dev/null", "-P", disk, "-e", "trace=openat", "-e",
+             "inject=openat:error=EMFILE:when=" + when, SplashUpdateProgram(), "\\usbdisk\\logo.bmp"},
+            {{"SPLASH_BOARD", board.boardEnv()}});
+        EXPECT_EQ(run.out, OpenFailed("\\usbdisk\\logo.bmp")) << when;
+        EXPECT_EQ(run.err, "splash-update: \\usbdisk\\logo.bmp did not open: " + reason + "\n") << when;
+        EXPECT_EQ(run.exitCode, 1) << when;
+    }
+    EXPECT_EQ(board.ImageDigest(), before);
 }
 
 // ---- the suggested commands, run as printed ----

@@ -76,6 +76,21 @@ TEST_F(DiskTest, SaysWhyAPathDoesNotOpen) {
               "the USB disk's directory " + (root_ / "gone").string() + " is not there");
 }
 
+// A file that opens now may not have opened for the update: the host's
+// reason then is named, unless it was that nothing was there.
+TEST_F(DiskTest, AFileThatOpensNowNamesTheReasonTheHostGaveTheUpdate) {
+    Put("logo.bmp");
+    const board::UsbDiskRefusal tooMany{disk_, std::make_error_code(std::errc::too_many_files_open)};
+    EXPECT_EQ(WhyNotOpened(u"\\usbdisk\\LOGO.bmp", disk_, tooMany),
+              disk_.string() + " could not be read: " + tooMany.error.message());
+    const board::UsbDiskRefusal gone{disk_ / "logo.bmp", std::make_error_code(std::errc::no_such_file_or_directory)};
+    EXPECT_EQ(WhyNotOpened(u"\\usbdisk\\logo.bmp", disk_, gone),
+              disk_.string() + "/logo.bmp opens now; it may have changed while the update ran");
+    // A file that is not there now is not there, whatever the update met.
+    EXPECT_EQ(WhyNotOpened(u"\\usbdisk\\lgo.bmp", disk_, tooMany),
+              "no such file on the USB disk (" + disk_.string() + ")");
+}
+
 TEST_F(DiskTest, TheClosestNamesComeNearestFirstAndNotFromTooDeep) {
     Put("logo.bmp");
     Put("Logo1.bmp");
@@ -84,7 +99,9 @@ TEST_F(DiskTest, TheClosestNamesComeNearestFirstAndNotFromTooDeep) {
     fs::create_symlink(disk_ / "logo.bmp", disk_ / "logo.bmp.lnk");
     EXPECT_EQ(ClosestFiles(u"\\usbdisk\\LOGO.BMP", disk_, 2),
               (std::vector<std::string>{"\\usbdisk\\logo.bmp", "\\usbdisk\\Logo1.bmp"}));
-    const std::vector<std::string> all = FilesOnDisk(disk_);
+    // A disk that cannot be listed has no names to offer, not none.
+    EXPECT_EQ(ClosestFiles(u"\\usbdisk\\LOGO.BMP", root_ / "gone", 2), std::nullopt);
+    const std::vector<std::string> all = FilesOnDisk(disk_).value();
     EXPECT_EQ(std::count(all.begin(), all.end(), "\\usbdisk\\a\\x.bmp"), 1);
     // Four folders down is as far as the search goes; a link is no file.
     EXPECT_EQ(std::count(all.begin(), all.end(), "\\usbdisk\\b\\c\\d\\e\\deep.bmp"), 0);
