@@ -78,7 +78,7 @@ std::filesystem::path BoardImageFile(const std::filesystem::path& boardDir, cons
 }
 
 std::filesystem::path UsbDiskDirectory(const std::filesystem::path& boardDir, const BoardConfig& config) {
-    const std::filesystem::path usbdisk = config.usbdisk;
+    const std::filesystem::path usbdisk = os::PathFromText(config.usbdisk);
     return usbdisk.is_absolute() ? usbdisk : boardDir / usbdisk;
 }
 

@@ -71,6 +71,21 @@ protected:
     std::string pictureFile_;
 };
 
+// On Windows a board may be named by its path in the long form (\\?\C:\...):
+// it is the same board, named in the usual form.
+TEST_F(SplashOnBoardTest, ABoardNamedInTheLongFormIsTheSameBoard) {
+#ifndef _WIN32
+    GTEST_SKIP() << "the long form is a path of Windows";
+#endif
+    const std::string dir = std::filesystem::absolute(hand_.dir()).make_preferred().string();
+    const ToolResult usual = RunTool({"--board", dir, "info"}, hand_.scratch());
+    const ToolResult run = RunTool({"--board", "\\\\?\\" + dir, "info"}, hand_.scratch());
+    ASSERT_EQ(usual.exitCode, 0) << usual.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, usual.out);
+    EXPECT_EQ(run.err, "");
+}
+
 TEST_F(SplashOnBoardTest, ExtractWritesThePictureAsTheBootLoaderReadsIt) {
     const ToolResult run = Run({"extract", Out("back.bmp")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
