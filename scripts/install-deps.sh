@@ -38,6 +38,8 @@ test=(
   lintian bash-completion
   # the command that the hints give to make an 8-bit BMP, tried as it stands
   netpbm
+  # the terminal the completion is tried in, as a user types at an interactive bash
+  tmux
 )
 
 jobs=("$@")
