@@ -14,6 +14,26 @@ namespace {
 constexpr std::chrono::seconds kDefaultWait{30};
 constexpr std::chrono::milliseconds kRetryInterval{50};
 
+// The board's lock file, opened for writing (made when missing) or for
+// reading; closed again, with BoardError, when something other than a
+// regular file stands there. A failed open leaves `error` set.
+os::HostFile OpenLockFile(const std::filesystem::path& file, bool forWriting, std::error_code& error) {
+    using Access = os::HostFile::Access;
+    using Creation = os::HostFile::Creation;
+    os::HostFile opened = os::HostFile::Open(file,
+                                             {.access = forWriting ? Access::ReadWrite : Access::Read,
+                                              .creation = forWriting ? Creation::OrCreate : Creation::Existing,
+                                              .followLinks = false,
+                                              .openWithoutWaiting = true},
+                                             error);
+    if (opened.is_open() && !opened.IsRegular(error)) {
+        opened = os::HostFile();
+        RefuseUnlessRegular(file);  // put there since the first look: says what it is
+        throw BoardError(os::PathText(file) + " is not a regular file");
+    }
+    return opened;
+}
+
 }  // namespace
 
 std::chrono::milliseconds BoardWaitFromEnvironment() {
@@ -39,20 +59,31 @@ BoardLock::BoardLock(const std::filesystem::path& boardDir, const NoticeCallback
     // A link would have the lock file made, or opened, wherever it points.
     RefuseUnlessRegular(file);
     std::error_code error;
-    file_ = os::HostFile::Open(file,
-                           {.access = os::HostFile::Access::ReadWrite,
-                            .creation = os::HostFile::Creation::OrCreate,
-                            .followLinks = false,
-                            .openWithoutWaiting = true},
-                           error);
+    file_ = OpenLockFile(file, true, error);
     if (!file_.is_open()) ThrowSystemError("cannot lock board " + os::PathText(boardDir), error);
-    if (!file_.IsRegular(error)) {
-        file_ = os::HostFile();
-        RefuseUnlessRegular(file);  // put there since the first look: says what it is
-        throw BoardError(os::PathText(file) + " is not a regular file");
+    Acquire(OfBoard(boardDir), onBusy, wait, keepWaiting);
+}
+
+std::optional<BoardLock> BoardLock::ForReading(const std::filesystem::path& boardDir, const NoticeCallback& notice,
+                                               std::optional<std::chrono::milliseconds> wait,
+                                               const KeepWaiting& keepWaiting) {
+    const std::filesystem::path file = boardDir / kLockFileName;
+    RefuseUnlessRegular(file);
+    std::error_code writing;
+    os::HostFile opened = OpenLockFile(file, true, writing);
+    if (opened.is_open()) return BoardLock(std::move(opened), OfBoard(boardDir), notice, wait, keepWaiting);
+    std::error_code reading;
+    opened = OpenLockFile(file, false, reading);
+    if (opened.is_open()) {
+        return BoardLock(std::move(opened), OfBoard(boardDir), notice, wait, keepWaiting,
+                         os::HostFile::LockMode::Shared);
     }
-    Acquire({"board " + os::PathText(boardDir), "board " + os::PathText(boardDir) + " is busy: another program is using it"},
-            onBusy, wait, keepWaiting);
+    if (notice) notice(WithReason("cannot lock board " + os::PathText(boardDir), writing) + "; it is read without its lock");
+    return std::nullopt;
+}
+
+BoardLock::Wording BoardLock::OfBoard(const std::filesystem::path& boardDir) {
+    return {"board " + os::PathText(boardDir), "board " + os::PathText(boardDir) + " is busy: another program is using it"};
 }
 
 BoardLock BoardLock::OnImage(const os::HostFile& imageFile, const std::filesystem::path& image,
@@ -73,15 +104,17 @@ BoardLock BoardLock::OnImage(const os::HostFile& imageFile, const std::filesyste
 }
 
 BoardLock::BoardLock(os::HostFile file, const Wording& wording, const NoticeCallback& onBusy,
-                     std::optional<std::chrono::milliseconds> wait, const KeepWaiting& keepWaiting)
+                     std::optional<std::chrono::milliseconds> wait, const KeepWaiting& keepWaiting,
+                     os::HostFile::LockMode mode)
     : file_(std::move(file)) {
-    Acquire(wording, onBusy, wait, keepWaiting);
+    Acquire(wording, onBusy, wait, keepWaiting, mode);
 }
 
 void BoardLock::Acquire(const Wording& wording, const NoticeCallback& onBusy,
-                        std::optional<std::chrono::milliseconds> wait, const KeepWaiting& keepWaiting) {
+                        std::optional<std::chrono::milliseconds> wait, const KeepWaiting& keepWaiting,
+                        os::HostFile::LockMode mode) {
     std::error_code error;
-    const os::HostFile::LockResult first = file_.TryLock(error);
+    const os::HostFile::LockResult first = file_.TryLock(error, mode);
     if (first == os::HostFile::LockResult::Taken) return;
     if (first == os::HostFile::LockResult::Failed) {
         file_ = os::HostFile();
@@ -97,7 +130,7 @@ void BoardLock::Acquire(const Wording& wording, const NoticeCallback& onBusy,
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(kRetryInterval);
-        if (file_.TryLock(error) == os::HostFile::LockResult::Taken) return;
+        if (file_.TryLock(error, mode) == os::HostFile::LockResult::Taken) return;
         if (keepWaiting && !keepWaiting()) break;
     }
     file_ = os::HostFile();

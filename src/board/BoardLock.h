@@ -28,8 +28,8 @@ using KeepWaiting = std::function<bool()>;
 // open a board, so that a wrong value shows on an idle board too.
 std::chrono::milliseconds BoardWaitFromEnvironment();
 
-// An exclusive lock (os::HostFile::TryLock: flock(2) on POSIX) for as long as the
-// object lives: on the board's ".lock" file, or on the board's flash image
+// An exclusive lock (os::HostFile::TryLock: flock(2) on POSIX), or a reader's
+// shared one on a read-only board (ForReading), for as long as the object lives: on the board's ".lock" file, or on the board's flash image
 // itself. The system drops it when the process dies, so a crash never leaves
 // a board locked. A lock is per open file: a second BoardLock on the same
 // board within one process waits for the first like any other program.
@@ -46,6 +46,18 @@ public:
     explicit BoardLock(const std::filesystem::path& boardDir, const NoticeCallback& onBusy = {},
                        std::optional<std::chrono::milliseconds> wait = std::nullopt,
                        const KeepWaiting& keepWaiting = {});
+
+    // The board's lock for a program that only reads the board: the one
+    // above where the lock file opens for writing. Where it does not (a board
+    // on a read-only mount, or one this user may not write), a shared lock on
+    // the file opened for reading, which a writer's lock waits for as for any
+    // other; where not even that opens (a read-only board without a lock
+    // file), none, and `notice` is told so once: the board is read without
+    // its lock. Waits as above.
+    static std::optional<BoardLock> ForReading(const std::filesystem::path& boardDir,
+                                               const NoticeCallback& notice = {},
+                                               std::optional<std::chrono::milliseconds> wait = std::nullopt,
+                                               const KeepWaiting& keepWaiting = {});
 
     // The lock on the open flash image `imageFile` (the image's own file,
     // no other) of the board in `boardDir`, so that two boards whose
@@ -70,9 +82,11 @@ private:
         std::string busy;  // "board DIR is busy: another program is using it"
     };
     BoardLock(os::HostFile file, const Wording& wording, const NoticeCallback& onBusy,
-              std::optional<std::chrono::milliseconds> wait, const KeepWaiting& keepWaiting);
+              std::optional<std::chrono::milliseconds> wait, const KeepWaiting& keepWaiting,
+              os::HostFile::LockMode mode = os::HostFile::LockMode::Exclusive);
+    static Wording OfBoard(const std::filesystem::path& boardDir);
     void Acquire(const Wording& wording, const NoticeCallback& onBusy, std::optional<std::chrono::milliseconds> wait,
-                 const KeepWaiting& keepWaiting);
+                 const KeepWaiting& keepWaiting, os::HostFile::LockMode mode = os::HostFile::LockMode::Exclusive);
     void Release() noexcept;
 
     os::HostFile file_;

@@ -30,6 +30,22 @@ TEST(BoardLockTest, ASecondLockOnTheBoardFailsWithTheMessage) {
     EXPECT_TRUE(notices.empty());  // not waiting, so nothing to say about waiting
 }
 
+// A reader of a board it may write takes the writers' lock, and says nothing of it.
+TEST(BoardLockTest, AReaderOfAWritableBoardTakesTheExclusiveLock) {
+    TempDir dir;
+    std::vector<std::string> notices;
+    const auto tell = [&](const std::string& n) { notices.push_back(n); };
+    {
+        const std::optional<BoardLock> reader = BoardLock::ForReading(dir.path(), tell, milliseconds(0));
+        ASSERT_TRUE(reader);
+        EXPECT_THROW(BoardLock(dir.path(), {}, milliseconds(0)), BoardError);
+        EXPECT_THROW(BoardLock::ForReading(dir.path(), {}, milliseconds(0)), BoardError);
+    }
+    const BoardLock writer(dir.path());
+    EXPECT_THROW(BoardLock::ForReading(dir.path(), {}, milliseconds(0)), BoardError);
+    EXPECT_TRUE(notices.empty());
+}
+
 TEST(BoardLockTest, AWaitingLockSaysSoOnceAndThenGivesUp) {
     TempDir dir;
     const BoardLock first(dir.path());

@@ -18,4 +18,11 @@ struct ToolResult {
 // default board.
 ToolResult RunTool(const std::vector<std::string>& args, const std::filesystem::path& home);
 
+#ifndef _WIN32
+// The same, started by `before`: a program (its full path) and its arguments,
+// which runs the tool as the rest of its command line.
+ToolResult RunToolUnder(const std::vector<std::string>& before, const std::vector<std::string>& args,
+                        const std::filesystem::path& home);
+#endif
+
 }  // namespace splash::tool::testing

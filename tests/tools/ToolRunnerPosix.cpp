@@ -63,7 +63,12 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
 }  // namespace
 
 ToolResult RunTool(const std::vector<std::string>& args, const std::filesystem::path& home) {
-    std::vector<std::string> argv;
+    return RunToolUnder({}, args, home);
+}
+
+ToolResult RunToolUnder(const std::vector<std::string>& before, const std::vector<std::string>& args,
+                        const std::filesystem::path& home) {
+    std::vector<std::string> argv = before;
     // A cross-built tool runs through the emulator that CMake names.
     if (std::strlen(SPLASH_TEST_EMULATOR) > 0) argv.push_back(SPLASH_TEST_EMULATOR);
     argv.push_back(SPLASH_BOARD_PROGRAM);

@@ -10,8 +10,10 @@ namespace {
 
 // The board's own files are looked at before the lock is taken, so that a
 // link standing for one of them is refused before anything is opened through it.
-board::BoardLock CheckedAndLocked(const std::filesystem::path& dir) {
+// Only to be read, a read-only board is read under a shared lock, or none.
+std::optional<board::BoardLock> CheckedAndLocked(const std::filesystem::path& dir, board::NandImage::Access access) {
     board::CheckOwnFiles(dir);
+    if (access == board::NandImage::Access::ReadOnly) return board::BoardLock::ForReading(dir, TellUser);
     return board::BoardLock(dir, TellUser);
 }
 
@@ -37,14 +39,14 @@ std::filesystem::path LocateBoard(const GlobalOptions& global) {
 // The board's lock, then what it guards: board.json as it stands under the
 // lock, and the image it names under the image's own lock.
 struct OpenBoard::Locked {
-    board::BoardLock lock;
+    std::optional<board::BoardLock> lock;
     board::BoardConfig config;
     board::LockedImage image;
 };
 
 OpenBoard::OpenBoard(const std::filesystem::path& dir, board::NandImage::Access access)
     : OpenBoard(dir, [&] {
-          board::BoardLock lock = CheckedAndLocked(dir);
+          std::optional<board::BoardLock> lock = CheckedAndLocked(dir, access);
           board::BoardConfig config = board::LoadBoardConfig(dir / board::kConfigFileName);
           board::LockedImage image = board::OpenLockedImage(dir, config, access, TellUser);
           return Locked{std::move(lock), std::move(config), std::move(image)};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "Command.h"
@@ -25,7 +26,10 @@ std::filesystem::path LocateBoard(const GlobalOptions& global);
 
 // A board held under its lock, and its image under the image's own lock, for
 // as long as the object lives, so that no program writes the flash while it
-// is being read or changed (through this board or another that shares the image).
+// is being read or changed (through this board or another that shares the
+// image). A board opened only to be read may be read-only: it is then held
+// under a shared lock, or, where its lock file cannot be opened at all, none
+// (BoardLock::ForReading).
 class OpenBoard {
 public:
     OpenBoard(const std::filesystem::path& dir, board::NandImage::Access access);
@@ -40,7 +44,7 @@ private:
     OpenBoard(const std::filesystem::path& dir, Locked locked);
 
     std::filesystem::path dir_;
-    board::BoardLock lock_;
+    std::optional<board::BoardLock> lock_;
     board::BoardConfig config_;
     RawFlash flash_;
     board::BoardLock imageLock_;
