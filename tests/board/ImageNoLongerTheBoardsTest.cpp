@@ -100,7 +100,9 @@ struct ChangeOnRoute {
     bool driver;
 };
 
-void PrintTo(const ChangeOnRoute& c, std::ostream* out) { *out << c.change.name << (c.driver ? " (driver)" : " (kernel)"); }
+void PrintTo(const ChangeOnRoute& c, std::ostream* out) {
+    *out << c.change.name << (c.driver ? " (driver)" : " (kernel)");
+}
 
 // A board whose image has a second name, and a file of the image's size beside it.
 class BoardImageTest : public ::testing::Test {
