@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <vector>
 
 #include "BmpFile.h"
@@ -105,6 +106,28 @@ TEST(SampleBmp, RefusesSidesOutOfRange) {
     EXPECT_THROW(BmpHeaders(0, 5), std::invalid_argument);
     EXPECT_THROW(BmpHeaders(5, 0), std::invalid_argument);
     EXPECT_THROW(BmpHeaders(kMaxSampleSide + 1, 1), std::invalid_argument);
+}
+
+// A made picture is laid out as the sample: the same headers, its colours
+// first in the palette and black after them, rows bottom up and padded.
+TEST(IndexedBmp, ThreeByTwoHasTheSamplesHeadersItsPaletteAndItsRowsBottomUp) {
+    std::ostringstream out;
+    WriteIndexedBmp(out, {3, 2}, {{10, 20, 30}, {200, 100, 0}}, {0, 1, 1, /* bottom row */ 1, 0, 0});
+    const std::string text = std::move(out).str();
+    const Bytes bmp(text.begin(), text.end());
+    ASSERT_EQ(bmp.size(), 1086u);
+    EXPECT_EQ(Slice(bmp, 0, 54), BmpHeaders(3, 2));
+    EXPECT_EQ(Slice(bmp, 54, 12), (Bytes{30, 20, 10, 0, 0, 100, 200, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Slice(bmp, 54 + 255 * 4, 4), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(Slice(bmp, 1078, 8), (Bytes{1, 0, 0, 0x00, 0, 1, 1, 0x00}));
+}
+
+TEST(IndexedBmp, RefusesMoreThan256ColoursOrAnIndexTooFewOrTooMany) {
+    std::ostringstream out;
+    EXPECT_THROW(WriteIndexedBmp(out, {1, 1}, std::vector<Rgb>(257), {0}), std::invalid_argument);
+    EXPECT_THROW(WriteIndexedBmp(out, {2, 1}, {Rgb{}}, {0}), std::invalid_argument);
+    EXPECT_THROW(WriteIndexedBmp(out, {0, 1}, {Rgb{}}, {}), std::invalid_argument);
+    EXPECT_EQ(out.str(), "");
 }
 
 TEST(BmpDeclaredSize, ReadsTheLittleEndianSizeAfterBm) {
