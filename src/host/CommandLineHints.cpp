@@ -221,7 +221,7 @@ std::optional<std::string> PictureWarning(std::u16string_view path, std::string_
     if (!why) return std::nullopt;
     return board::Escaped(os::Utf16ToUtf8(path) + " is not an 8-bit BMP: " + *why +
                           "; the boot loader may not show it") +
-           "; netpbm makes one: " + std::string(kMakeEightBitBmp);
+           "; make one with: splash-board picture IN OUT.bmp (or netpbm: " + std::string(kMakeEightBitBmp) + ")";
 }
 
 }  // namespace splash::host

@@ -275,8 +275,8 @@ TEST_P(HeaderWarningTest, WarnsAndTheUpdateGoesOn) {
                            std::to_string(picture.size()) +
                            " bytes\nupdate->#\nUpdate is done, reset the system please.\n");
     EXPECT_EQ(run.err, "splash-update: warning: \\usbdisk\\Odd.bmp is not an 8-bit BMP: " + GetParam().said +
-                           "; the boot loader may not show it; netpbm makes one: anytopnm IN | pnmquant 256 | "
-                           "ppmtobmp -bpp 8 > OUT.bmp\n");
+                           "; the boot loader may not show it; make one with: splash-board picture IN OUT.bmp (or "
+                           "netpbm: anytopnm IN | pnmquant 256 | ppmtobmp -bpp 8 > OUT.bmp)\n");
     EXPECT_EQ(run.exitCode, 0);
     std::vector<std::uint8_t> first = board.BlockData(16);
     first.resize(picture.size());
@@ -383,7 +383,7 @@ TEST(CommandLineHints, TheHelpQuotesItsExampleForTheHostsShell) {
 // (the update's own open of the disk) the file opens when the hint looks;
 // always, the hint's own look fails too, and no near names are offered.
 TEST(CommandLineHints, APictureTheHostWouldNotOpenIsNamedWithTheHostsReason) {
-    SKIP_FOR_WINDOWS_PROGRAM("strace does not reach a program under Wine");
+    SKIP_FOR_WINDOWS_PROGRAM("the fault is injected with strace into this build's program only");
     if (const std::string why = WhyNoStrace(); !why.empty()) GTEST_SKIP() << why;
     TestBoard board;
     board.PutFile("logo.bmp", MakePicture(3000));
