@@ -570,7 +570,8 @@ TEST(SampleHelp, GivesTheCommandThatMakesAnEightBitBmp) {
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.back(), "anytopnm IN | pnmquant 256 | ppmtobmp -bpp 8 > OUT.bmp");
-    EXPECT_EQ(lines[lines.size() - 2], "loader shows at its own size, with netpbm:");
+    EXPECT_EQ(lines[lines.size() - 3], "loader shows, with splash-board picture (see splash-board picture --help), or");
+    EXPECT_EQ(lines[lines.size() - 2], "with netpbm:");
 }
 
 struct OptionError {

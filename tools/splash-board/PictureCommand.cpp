@@ -101,7 +101,8 @@ Command AddPictureCommand(CommandLine& root, const GlobalOptions&) {
                        kColourNames)
         .TypeName("COLOUR")
         .ShowDefault();
-    command.Footer("A photo for an 800x480 screen, written to the board:\n"
+    // The command on a line of its own, so that it can be copied whole.
+    command.Footer("A photo made into the picture of an 800x480 screen:\n"
                    "splash-board picture photo.jpg logo.bmp --size 800x480");
     return {command, [options] { return RunPicture(*options); }};
 }

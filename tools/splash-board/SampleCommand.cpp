@@ -43,7 +43,7 @@ Command AddSampleCommand(CommandLine& root, const GlobalOptions&) {
         .ShowDefault();
     // The command on a line of its own, so that it can be copied whole.
     command.Footer("A picture of any other kind becomes an 8-bit BMP with a palette, which the boot loader "
-                   "shows at its own size, with netpbm:\n" +
+                   "shows, with splash-board picture (see splash-board picture --help), or with netpbm:\n" +
                    std::string(host::kMakeEightBitBmp));
     return {command, [options] { return RunSample(*options); }};
 }
