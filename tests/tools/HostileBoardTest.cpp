@@ -221,9 +221,15 @@ TEST_F(HostileBoardTest, EveryLineOnStderrBeginsWithTheToolsName) {
     // A line end or a terminal's escape in a path or a word given is shown escaped.
     const std::string strange = dir_ + "/a\x1b[31mb\nc";
     const std::string shown = dir_ + "/a\\x1b[31mb\\nc";
+    // The command suggests the directory in quotes for cmd; a POSIX shell's names it as it is.
+#ifdef _WIN32
+    const std::string suggested = "\"" + shown + "\"";
+#else
+    const std::string suggested = shown;
+#endif
     EXPECT_EQ(Run({"--board", strange, "info"}).err,
               "splash-board: --board names " + shown + ", which is not a board (it has no board.json); make one "
-              "with `splash-board create " + shown + "`\n");
+              "with `splash-board create " + suggested + "`\n");
     EXPECT_EQ(Run({"info", "--fr\nob"}).err,
               "splash-board: unknown option \"--fr\\nob\" (see splash-board info --help)\n");
 
