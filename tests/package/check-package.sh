@@ -88,7 +88,7 @@ for page in splash-update splash-board; do
 done
 options_of() { "$@" --help | sed -n 's/^  \(-[^ ]*\).*/\1/p' | tr ',' '\n'; }
 page_text=$(zcat "$root/usr/share/man/man1/splash-board.1.gz" | sed 's/\\-/-/g; s/\\f[BIRP]//g')
-for subcommand in "" create info map extract verify bad sample; do
+for subcommand in "" create info map extract verify bad sample picture show; do
   for option in $(options_of "$root/usr/bin/splash-board" $subcommand); do
     grep -qe "$option" <<<"$page_text" || fail "splash-board(1) does not name ${subcommand:+$subcommand }$option"
   done
