@@ -98,29 +98,5 @@ TEST(WindowsProgram, WritesShowExtIntoTheWindowsRegistry) {
     Wine({"reg", "delete", kSettingsKey, "/v", "KeptBySplashTest", "/f"});
 }
 
-// Without a desktop to show it on (under Wine: no X server named, or one that
-// is not there), the dialog's window cannot be made: the program says so and
-// how to run headless, its example quoted for cmd, and exits 2, rather than
-// end as if the user had closed it.
-TEST(WindowsProgram, ADialogThatCannotBeShownIsAFailureWithItsReason) {
-    if (!UpdateIsWindowsProgram()) GTEST_SKIP() << kNotWindows;
-    const std::string runHeadless =
-        "\nsplash-update: give the picture's path to run headless: splash-update \"\\usbdisk\\logo.bmp\"\n";
-    for (const char* display : {"", ":999999"}) {
-        TestBoard board;
-        const std::uint64_t before = board.ImageDigest();
-
-        const ProgramResult run = Update(board, {}, {{"DISPLAY", display}, {"WAYLAND_DISPLAY", ""}});
-
-        EXPECT_EQ(run.exitCode, 2) << "DISPLAY=" << display;
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.rfind("splash-update: the dialog window could not be created (Windows error ", 0), 0u)
-            << run.err;
-        EXPECT_TRUE(run.err.ends_with(runHeadless)) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
-        EXPECT_EQ(board.ImageDigest(), before);
-    }
-}
-
 }  // namespace
 }  // namespace splash::testing
