@@ -2,11 +2,12 @@
 // reads and writes, durable writes, exclusive locks, links refused, a file
 // replaced at once by another, directories listed without following links,
 // and the few facts of the environment the board needs (its variables, the
-// user's data directory). One implementation speaks POSIX
+// user's data directory, the process's id). One implementation speaks POSIX
 // (posix/HostFile.cpp), one Win32 (windows/HostFile.cpp), and one holds a
 // whole file tree in memory (memory/), for tests that want no disk; a program
 // links the host's own or the memory one, never both. The environment is the
-// process's own on every one (posix/ and windows/Environment.cpp). Nothing
+// process's own on every one (posix/ and windows/Environment.cpp); the
+// process's id comes with the files (the memory host has one of its own). Nothing
 // here names a type of any system.
 //
 // Text that meets a path is UTF-8 on every host: on POSIX the bytes of the
@@ -106,6 +107,14 @@ std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path, std::e
 // there it has nothing left to do.
 bool FlushDirectory(const std::filesystem::path& dir, std::error_code& error);
 
+// The number the host knows this process by, as its own tools show it
+// (getpid(2); GetCurrentProcessId), for a lock's holder to be named by. It
+// belongs with the files: the memory host, whose locks are all the one
+// process's, always gives kMemoryHostProcessId, so that a test's messages
+// are the same on every run.
+std::uint64_t CurrentProcessId();
+inline constexpr std::uint64_t kMemoryHostProcessId = 4242;
+
 // One open file. Closed when the object goes.
 class HostFile {
 public:
@@ -165,6 +174,10 @@ public:
     // moves on by as many; 0 at the end (and on a failure, with `error` set).
     // ReadAt on Windows moves that position too: a file is read one way.
     std::size_t Read(std::span<std::uint8_t> buffer, std::error_code& error);
+
+    // Makes the file `bytes` long: what lies past it is dropped, room added
+    // reads as zeros (ftruncate(2); SetFileInformationByHandle's end of file).
+    bool SetSize(std::uint64_t bytes, std::error_code& error);
 
     // Sets aside room on the disk for `bytes`, so that a full disk shows as
     // one error before anything is written. A file system that cannot do it

@@ -7,6 +7,12 @@
 #include <algorithm>
 #include <functional>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "HostUnderTest.h"
 #include "os/HostFile.h"
 
@@ -114,6 +120,43 @@ TEST_F(HostFileTest, WritesAnywhereReadBackAsTheModelOfTheFileSays) {
     apply({10, 1, 0xFF});
     apply({8999, 1, 0xFF});
     EXPECT_EQ(ReadBytes(file_, 0, model.size()), model);
+}
+
+// An open file cut short or grown in place, as the board's lock file is when
+// its holder writes who it is: what lay past the new end is gone, even when
+// the file grows over it again, and the lock the file holds stays.
+TEST_F(HostFileTest, AnOpenFileIsCutAndGrownInPlace) {
+    os::HostFile file = OpenFile(file_, readWrite_);
+    std::error_code error;
+    ASSERT_EQ(file.TryLock(error), os::HostFile::LockResult::Taken) << error.message();
+    ASSERT_TRUE(file.WriteAt(Pattern(5000, 1), 0, error)) << error.message();
+    const struct {
+        std::uint64_t size;
+        Bytes start;  // the first bytes it then holds
+    } steps[] = {{3, {1, 2, 3}}, {0, {}}, {6, Bytes(6, 0)}};
+    for (const auto& step : steps) {
+        ASSERT_TRUE(file.SetSize(step.size, error)) << error.message();
+        EXPECT_EQ(file.Size(error), step.size);
+        EXPECT_EQ(ReadBytes(file_, 0, step.start.size()), step.start) << step.size;
+    }
+    os::HostFile other = OpenFile(file_, readWrite_);
+    EXPECT_EQ(other.TryLock(error), os::HostFile::LockResult::Busy);
+
+    os::HostFile reader = OpenFile(file_, {});
+    EXPECT_FALSE(reader.SetSize(0, error));
+    EXPECT_TRUE(error);
+    EXPECT_EQ(file.Size(error), 6u);
+}
+
+// The number a lock's holder is named by: the process's own, as the C
+// run-time tells it too, or the memory host's one number.
+TEST_F(HostFileTest, TheProcessIsNamedByItsOwnNumber) {
+#ifdef _WIN32
+    const auto own = static_cast<std::uint64_t>(::_getpid());
+#else
+    const auto own = static_cast<std::uint64_t>(::getpid());
+#endif
+    EXPECT_EQ(os::CurrentProcessId(), OnMemoryHost() ? os::kMemoryHostProcessId : own);
 }
 
 TEST_F(HostFileTest, SequentialReadsGoOnFromWhereTheLastEnded) {

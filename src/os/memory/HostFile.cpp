@@ -337,6 +337,15 @@ std::size_t HostFile::Read(std::span<std::uint8_t> buffer, std::error_code& erro
     return *got;
 }
 
+bool HostFile::SetSize(std::uint64_t bytes, std::error_code& error) {
+    const Guard guard(Tree::Get().mutex());
+    OpenFile* file = Opened(native_, error);
+    if (file == nullptr) return false;
+    if (!file->writable) return Failed(error, std::errc::bad_file_descriptor);
+    file->node->Resize(bytes);
+    return true;
+}
+
 bool HostFile::Reserve(std::uint64_t bytes, std::error_code& error) {
     const Guard guard(Tree::Get().mutex());
     OpenFile* file = Opened(native_, error);
@@ -402,6 +411,8 @@ void HostFile::Unlock() noexcept {
     if (file->node->lockHolder == file) file->node->lockHolder = nullptr;
     file->node->sharers.erase(file);
 }
+
+std::uint64_t CurrentProcessId() { return kMemoryHostProcessId; }
 
 // ---- HostDirectory ----
 

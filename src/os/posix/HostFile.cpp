@@ -201,6 +201,11 @@ std::size_t HostFile::Read(std::span<std::uint8_t> buffer, std::error_code& erro
         .value_or(0);
 }
 
+bool HostFile::SetSize(std::uint64_t bytes, std::error_code& error) {
+    return UntilNotInterrupted([&] { return ::ftruncate(Descriptor(native_), static_cast<off_t>(bytes)); }) == 0 ||
+           Failed(error);
+}
+
 bool HostFile::Reserve(std::uint64_t bytes, std::error_code& error) {
     const int reserved = ::posix_fallocate(Descriptor(native_), 0, static_cast<off_t>(bytes));
     if (reserved == 0 || reserved == EOPNOTSUPP || reserved == EINVAL) return true;
@@ -244,6 +249,8 @@ HostFile::LockResult HostFile::TryLock(std::error_code& error, LockMode mode) {
 void HostFile::Unlock() noexcept {
     if (is_open()) ::flock(Descriptor(native_), LOCK_UN);
 }
+
+std::uint64_t CurrentProcessId() { return static_cast<std::uint64_t>(::getpid()); }
 
 // ---- HostDirectory ----
 

@@ -266,6 +266,12 @@ std::size_t HostFile::Read(std::span<std::uint8_t> buffer, std::error_code& erro
     return got;
 }
 
+bool HostFile::SetSize(std::uint64_t bytes, std::error_code& error) {
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes);
+    return ::SetFileInformationByHandle(Handle(native_), FileEndOfFileInfo, &end, sizeof end) || Failed(error);
+}
+
 bool HostFile::Reserve(std::uint64_t bytes, std::error_code& error) {
     FILE_ALLOCATION_INFO allocation{};
     allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes);
@@ -314,6 +320,8 @@ void HostFile::Unlock() noexcept {
     ::UnlockFileEx(Handle(native_), 0, 1, 0, &where);
     locked_ = false;
 }
+
+std::uint64_t CurrentProcessId() { return ::GetCurrentProcessId(); }
 
 // ---- HostDirectory ----
 
