@@ -5,6 +5,7 @@
 
 #include "board/AtomicFile.h"
 #include "board/EscapedInput.h"
+#include "board/LockHolderRecord.h"
 #include "board/SystemError.h"
 
 namespace splash::board {
@@ -83,7 +84,8 @@ std::optional<BoardLock> BoardLock::ForReading(const std::filesystem::path& boar
 }
 
 BoardLock::Wording BoardLock::OfBoard(const std::filesystem::path& boardDir) {
-    return {"board " + os::PathText(boardDir), "board " + os::PathText(boardDir) + " is busy: another program is using it"};
+    return {"board " + os::PathText(boardDir), "board " + os::PathText(boardDir) + " is busy: another program is using it",
+            true};
 }
 
 BoardLock BoardLock::OnImage(const os::HostFile& imageFile, const std::filesystem::path& image,
@@ -99,7 +101,8 @@ BoardLock BoardLock::OnImage(const os::HostFile& imageFile, const std::filesyste
     return BoardLock(std::move(file),
                      {"the flash image " + os::PathText(shown) + " of board " + os::PathText(boardDir),
                       "board " + os::PathText(boardDir) + " is busy: another program is using its flash image " +
-                          os::PathText(shown)},
+                          os::PathText(shown),
+                      false},
                      onBusy, wait, keepWaiting);
 }
 
@@ -113,9 +116,20 @@ BoardLock::BoardLock(os::HostFile file, const Wording& wording, const NoticeCall
 void BoardLock::Acquire(const Wording& wording, const NoticeCallback& onBusy,
                         std::optional<std::chrono::milliseconds> wait, const KeepWaiting& keepWaiting,
                         os::HostFile::LockMode mode) {
+    // Who holds the lock, for the messages: only the board's lock file,
+    // never the flash image, carries a record of its holder.
+    const auto holder = [&]() -> std::optional<LockHolder> {
+        if (!wording.recordsHolder) return std::nullopt;
+        return ReadHolderRecord(file_);
+    };
+    // Once held: the exclusive holder of the lock file says who it is; a
+    // reader's shared lock may be one of several, and writes nothing.
+    const auto taken = [&] {
+        recordsHolder_ = wording.recordsHolder && mode == os::HostFile::LockMode::Exclusive && WriteHolderRecord(file_);
+    };
     std::error_code error;
     const os::HostFile::LockResult first = file_.TryLock(error, mode);
-    if (first == os::HostFile::LockResult::Taken) return;
+    if (first == os::HostFile::LockResult::Taken) return taken();
     if (first == os::HostFile::LockResult::Failed) {
         file_ = os::HostFile();
         ThrowSystemError("cannot lock " + wording.what, error);
@@ -125,20 +139,28 @@ void BoardLock::Acquire(const Wording& wording, const NoticeCallback& onBusy,
     if (patience.count() > 0 && onBusy) {
         const auto ms = patience.count();
         const std::string span = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-        onBusy(wording.what + " is in use by another program; waiting up to " + span + " for it");
+        const std::optional<LockHolder> holding = holder();
+        onBusy(wording.what + " is in use by " + (holding ? HolderText(*holding) : "another program") +
+               "; waiting up to " + span + " for it");
     }
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(kRetryInterval);
-        if (file_.TryLock(error, mode) == os::HostFile::LockResult::Taken) return;
+        if (file_.TryLock(error, mode) == os::HostFile::LockResult::Taken) return taken();
         if (keepWaiting && !keepWaiting()) break;
     }
+    // Read again: the program that holds it now may not be the one that held it when the wait began.
+    const std::optional<LockHolder> holding = holder();
     file_ = os::HostFile();
-    throw BoardError(wording.busy);
+    if (!holding) throw BoardError(wording.busy);
+    throw BoardError(wording.what + " is busy: " + HolderText(*holding) +
+                     " is using it; set SPLASH_BOARD_WAIT=SECONDS to wait " +
+                     (patience.count() > 0 ? "longer" : "for it"));
 }
 
 void BoardLock::Release() noexcept {
     if (!file_.is_open()) return;
+    if (std::exchange(recordsHolder_, false)) ClearHolderRecord(file_);
     // Explicitly: another handle of the same open file (the image's own)
     // would otherwise keep the lock after this one is closed.
     file_.Unlock();
@@ -147,12 +169,14 @@ void BoardLock::Release() noexcept {
 
 BoardLock::~BoardLock() { Release(); }
 
-BoardLock::BoardLock(BoardLock&& other) noexcept : file_(std::move(other.file_)) {}
+BoardLock::BoardLock(BoardLock&& other) noexcept
+    : file_(std::move(other.file_)), recordsHolder_(std::exchange(other.recordsHolder_, false)) {}
 
 BoardLock& BoardLock::operator=(BoardLock&& other) noexcept {
     if (this != &other) {
         Release();
         file_ = std::move(other.file_);
+        recordsHolder_ = std::exchange(other.recordsHolder_, false);
     }
     return *this;
 }

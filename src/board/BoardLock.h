@@ -37,11 +37,18 @@ class BoardLock {
 public:
     static constexpr const char* kLockFileName = ".lock";
 
-    // Takes the lock at once when it is free. When another program holds it,
-    // tells `onBusy` once (unless the wait is zero) and retries until `wait`
-    // (by default BoardWaitFromEnvironment()) has passed or `keepWaiting`
-    // says no more, then throws BoardError "board DIR is busy: another
-    // program is using it". The lock file must be a regular file of the board
+    // Takes the lock at once when it is free, and writes this process into
+    // the lock file as its holder (LockHolderRecord.h). When another program
+    // holds it, tells `onBusy` once (unless the wait is zero) which program
+    // that is, "board DIR is in use by splash-board (process 4711); waiting
+    // up to 30 s for it", and retries until `wait` (by default
+    // BoardWaitFromEnvironment()) has passed or `keepWaiting` says no more,
+    // then throws BoardError "board DIR is busy: splash-board (process 4711)
+    // is using it; set SPLASH_BOARD_WAIT=SECONDS to wait longer" ("to wait
+    // for it" when it did not wait). Where the lock file names no holder (an
+    // older program holds it, or one that has only just taken it), "another
+    // program" instead, and the error is "board DIR is busy: another program
+    // is using it". The lock file must be a regular file of the board
     // directory (a link is refused).
     explicit BoardLock(const std::filesystem::path& boardDir, const NoticeCallback& onBusy = {},
                        std::optional<std::chrono::milliseconds> wait = std::nullopt,
@@ -51,7 +58,7 @@ public:
     // above where the lock file opens for writing. Where it does not (a board
     // on a read-only mount, or one this user may not write), a shared lock on
     // the file opened for reading, which a writer's lock waits for as for any
-    // other; where not even that opens (a read-only board without a lock
+    // other, and which records no holder; where not even that opens (a read-only board without a lock
     // file), none, and `notice` is told so once: the board is read without
     // its lock. Waits as above.
     static std::optional<BoardLock> ForReading(const std::filesystem::path& boardDir,
@@ -62,7 +69,8 @@ public:
     // The lock on the open flash image `imageFile` (the image's own file,
     // no other) of the board in `boardDir`, so that two boards whose
     // nand.img is one file wait for each other like two programs on one
-    // board. Waits as above; the message names the image.
+    // board. Waits as above; the message names the image, and no holder:
+    // nothing is written into the flash image.
     static BoardLock OnImage(const os::HostFile& imageFile, const std::filesystem::path& image,
                              const std::filesystem::path& boardDir,
                              const NoticeCallback& onBusy = {},
@@ -80,6 +88,9 @@ private:
     struct Wording {
         std::string what;  // "board DIR"
         std::string busy;  // "board DIR is busy: another program is using it"
+        // The lock file carries its holder's record (LockHolderRecord.h):
+        // the board's own, not its flash image.
+        bool recordsHolder = false;
     };
     BoardLock(os::HostFile file, const Wording& wording, const NoticeCallback& onBusy,
               std::optional<std::chrono::milliseconds> wait, const KeepWaiting& keepWaiting,
@@ -90,6 +101,7 @@ private:
     void Release() noexcept;
 
     os::HostFile file_;
+    bool recordsHolder_ = false;  // this lock wrote its holder's record, to be cleared as it goes
 };
 
 }  // namespace splash::board

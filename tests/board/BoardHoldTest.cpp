@@ -49,7 +49,7 @@ protected:
     std::filesystem::path board_ = dir_ / "board";
     BoardConfig config_;
     ScopedEnv wait_{"SPLASH_BOARD_WAIT", "0"};
-    const std::string busy_ = "board " + board_.string() + " is busy: another program is using it";
+    const std::string busy_ = BusyBoard(board_, ThisProcessHolding(), false);
 };
 
 TEST_F(BoardHoldTest, ABoardHeldOnlyWhileWorkingIsFreeBetweenTheHolds) {
@@ -146,8 +146,7 @@ TEST_F(BoardHoldTest, ABoardOpenedNotHeldIsWaitedForByItsFirstHold) {
         EXPECT_THROW(platform->Hold({[&](const std::string& n) { told.push_back(n); }, [&] { return ++asked < 2; }}),
                      BoardError);
     }
-    EXPECT_EQ(told, std::vector<std::string>{"board " + board_.string() +
-                                             " is in use by another program; waiting up to 3600 s for it"});
+    EXPECT_EQ(told, std::vector<std::string>{WaitingForBoard(board_, ThisProcessHolding(), "3600 s")});
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(opened, std::vector<std::string>{});
     EXPECT_FALSE(platform->held());

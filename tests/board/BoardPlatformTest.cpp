@@ -74,7 +74,7 @@ TEST_F(BoardPlatformTest, OpenRefusesWhatIsNotAUsableBoard) {
 TEST_F(BoardPlatformTest, AnOpenBoardIsLockedUntilItCloses) {
     {
         const auto platform = Open();
-        EXPECT_EQ(OpenError(), "board " + board_.string() + " is busy: another program is using it");
+        EXPECT_EQ(OpenError(), BusyBoard(board_, ThisProcessHolding(), false));
     }
     EXPECT_EQ(OpenError(), "opened");
 }

@@ -27,6 +27,17 @@ FlashGeometry SmallGeometry() {
     return geometry;
 }
 
+std::string ThisProcessHolding() { return "splash-update (process " + std::to_string(os::CurrentProcessId()) + ")"; }
+
+std::string BusyBoard(const std::filesystem::path& dir, const std::string& holder, bool waited) {
+    return "board " + os::PathText(dir) + " is busy: " + holder + " is using it; set SPLASH_BOARD_WAIT=SECONDS to wait " +
+           (waited ? "longer" : "for it");
+}
+
+std::string WaitingForBoard(const std::filesystem::path& dir, const std::string& holder, const std::string& span) {
+    return "board " + os::PathText(dir) + " is in use by " + holder + "; waiting up to " + span + " for it";
+}
+
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file, std::uint64_t offset,
                                     std::size_t bytes) {
     std::ifstream in(file, std::ios::binary);

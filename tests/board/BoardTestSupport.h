@@ -57,6 +57,15 @@ void WriteBytes(const std::filesystem::path& file, std::uint64_t offset,
 void WriteText(const std::filesystem::path& file, const std::string& text);
 std::string ReadText(const std::filesystem::path& file);
 
+// How the board's messages name this process when it holds a board's lock:
+// "splash-update (process 1234)".
+std::string ThisProcessHolding();
+// The messages for a board that another program holds, as a lock named in
+// `holder` ("splash-update (process 1234)") meets it: the error after a
+// wait of `waited`, or none at all; and the notice as the wait begins.
+std::string BusyBoard(const std::filesystem::path& dir, const std::string& holder, bool waited);
+std::string WaitingForBoard(const std::filesystem::path& dir, const std::string& holder, const std::string& span);
+
 // Bytes i*step+start (mod 256), so that every byte of a run tells where it came from.
 std::vector<std::uint8_t> Pattern(std::size_t bytes, std::uint8_t start, std::uint8_t step = 1);
 
