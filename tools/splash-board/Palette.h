@@ -3,8 +3,9 @@
 // Chosen by median cut (each split where it leaves the least squared error)
 // refined by rounds of k-means, on the picture's distinct colours weighted by
 // their pixels; each pixel then takes its nearest colour, undithered, which
-// keeps the error to the picture (its PSNR) the least. Integer arithmetic and
-// fixed orders throughout, so that a picture always gives the same palette.
+// keeps the error to the picture (its PSNR) the least. Every colour kept is
+// worked out in integers and every choice made in a fixed order, so that a
+// picture always gives the same palette.
 #pragma once
 
 #include <cstdint>
