@@ -27,15 +27,18 @@ namespace {
 constexpr std::uint32_t kFactoryBad = 18;
 constexpr std::uint32_t kEraseFails = 19;
 
-// splash-update under strace, which makes the `when`-th pwrite64 fail with
-// `error` (or none when `when` is 0); `trace`, when given, gets every pwrite64.
+// splash-update under strace, which makes the `when`-th pwrite64 of the
+// board's image fail with `error` (or none when `when` is 0); `trace`, when
+// given, gets every pwrite64 of the image. The board's other files may be
+// written too (its lock), and are not counted.
 ProgramResult UpdateUnderStrace(const TestBoard& board, int when, const std::string& error,
                                 const std::string& trace = "/dev/null") {
     // Only the traced call stops the program (a filter of the kernel's picks
     // it out), and no signal is listed: Wine makes many thousands of other
     // calls and takes as many signals, which would take a Wine start from a
     // second to a quarter of a minute.
-    std::vector<std::string> args{"-f", "--seccomp-bpf", "-qq", "-o", trace, "-e", "signal=none", "-e", "trace=pwrite64"};
+    std::vector<std::string> args{"-f", "--seccomp-bpf", "-qq", "-o", trace, "-e", "signal=none", "-e", "trace=pwrite64",
+                                  "-P", board.image().string()};
     if (when > 0) args.insert(args.end(), {"-e", "inject=pwrite64:error=" + error + ":when=" + std::to_string(when)});
     const std::vector<std::string> start = ProgramStart(SplashUpdateProgram());
     args.insert(args.end(), start.begin(), start.end());
@@ -75,7 +78,7 @@ TEST(FailingHost, EveryWriteOfTheImageFailedInTurnEndsTheUpdateFailed) {
     std::filesystem::copy_file(board.image(), oldImage);
     board.PutFile("logo.bmp", picture);
 
-    // Every pwrite64 of an update that the host lets through is one of the image's.
+    // How many times an update that the host lets through writes the image.
     const std::filesystem::path trace = board.dir() / "pwrite64.txt";
     const ProgramResult whole = UpdateUnderStrace(board, 0, "", trace.string());
     ASSERT_EQ(whole.exitCode, 0) << whole.out << whole.err;

@@ -142,7 +142,7 @@ TEST_P(InterruptedWhileWaiting, EndsAtOnceAsInterruptedWithNothingWritten) {
     // The wait only bounds a program that would not end on the signal; the
     // signal goes as soon as the program says it waits.
     const std::map<std::string, std::string> env{{"SPLASH_BOARD", board.boardEnv()}, {"SPLASH_BOARD_WAIT", "60"}};
-    const std::string waiting = " is in use by another program; waiting up to 60 s for it";
+    const std::string waiting = "; waiting up to 60 s for it";
 
     // The board is held by an update that the write gate stops at its first
     // write of the image (another program of the same build: Wine's
