@@ -9,6 +9,7 @@
 #include "board/BoardLocation.h"
 #include "board/CaseFold.h"
 #include "board/LockedImage.h"
+#include "os/ConsoleText.h"
 #include "os/TextEncoding.h"
 
 namespace splash::board {
@@ -512,7 +513,8 @@ void BoardPlatform::WriteConsole(std::u16string_view text) {
 
 void BoardPlatform::FlushConsole() {
     if (!consolePending_.empty()) {
-        std::fwrite(consolePending_.data(), 1, consolePending_.size(), console_);
+        // A Windows console takes it as UTF-16, anything else as the bytes they are.
+        os::WriteConsoleText(console_, consolePending_);
         consolePending_.clear();
     }
     std::fflush(console_);

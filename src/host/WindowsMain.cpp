@@ -3,7 +3,8 @@
 // As on Linux, the arguments joined by single spaces are the command line:
 // with one the update runs headless, without one the dialog opens. What
 // differs is the process around it: the arguments come from the wide command
-// line, the console is binary, Ctrl+C is held back where Linux holds its
+// line, the console is binary (a real console is written in UTF-16,
+// os/ConsoleText.h), Ctrl+C is held back where Linux holds its
 // signals, the dialog is linked in rather than loaded, and the platform sends
 // the calls that Windows has to the real API (win32/Win32Platform.h).
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "host/DialogRun.h"
 #include "host/ProgramHelp.h"
 #include "host/RunExitCode.h"
+#include "os/ConsoleText.h"
 #include "os/ProcessStart.h"
 #include "os/TerminationHold.h"
 #include "os/TextEncoding.h"
@@ -122,6 +124,7 @@ int main(int argc, char** argv) {
         return kExitNoPlatform;
     }
     splash::os::MakeConsoleBinary();
+    splash::os::RouteConsoleText();
     Arguments args(splash::os::ProgramArguments(argc, argv));
     try {
         return RunProgram(args);

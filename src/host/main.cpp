@@ -19,6 +19,7 @@
 #include "host/DialogRun.h"
 #include "host/ProgramHelp.h"
 #include "host/RunExitCode.h"
+#include "os/ConsoleText.h"
 #include "os/ProcessStart.h"
 #include "os/TerminationHold.h"
 #include "os/TextEncoding.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
         return splash::host::kExitNoPlatform;
     }
     splash::os::IgnoreBrokenPipes();
+    splash::os::RouteConsoleText();
     try {
         return RunProgram(argc, argv);
     } catch (const splash::board::BoardError& error) {
