@@ -15,8 +15,10 @@
 namespace splash::os {
 
 // From now on std::cout, std::cerr and std::clog write through
-// WriteConsoleText, each where its stream is a console. Called once at the
-// start of the program, after its standard streams are made safe.
+// WriteConsoleText, each where its stream is a console (or, on Windows, a
+// stream the program was started without: its text goes nowhere, as on
+// NUL). Called once at the start of the program, after its standard streams
+// are made safe.
 void RouteConsoleText();
 
 // Writes `utf8` to `stream`: to a console as its UTF-16, at once, after what

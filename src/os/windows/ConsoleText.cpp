@@ -29,6 +29,12 @@ HANDLE ConsoleOf(std::FILE* stream) {
     return ::GetConsoleMode(handle, &mode) ? handle : nullptr;
 }
 
+// A stream that the run-time made without a descriptor, for a program
+// started with no handle for it (_fileno -2): it cannot be reopened, and its
+// text goes nowhere, as on the NUL that OpenClosedStandardStreams gave the
+// handle and the descriptor.
+bool Detached(std::FILE* stream) { return _fileno(stream) < 0; }
+
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 bool WriteUnits(HANDLE console, std::u16string_view text) {
@@ -79,8 +85,8 @@ private:
 void RouteConsoleText() {
     // Never destroyed: the streams flush their buffers at exit, after every
     // object of the program has gone.
-    if (ConsoleOf(stdout) != nullptr) std::cout.rdbuf(new ConsoleBuffer(stdout));
-    if (ConsoleOf(stderr) != nullptr) {
+    if (ConsoleOf(stdout) != nullptr || Detached(stdout)) std::cout.rdbuf(new ConsoleBuffer(stdout));
+    if (ConsoleOf(stderr) != nullptr || Detached(stderr)) {
         auto* buffer = new ConsoleBuffer(stderr);
         std::cerr.rdbuf(buffer);
         std::clog.rdbuf(buffer);
@@ -88,6 +94,7 @@ void RouteConsoleText() {
 }
 
 bool WriteConsoleText(std::FILE* stream, std::string_view utf8) {
+    if ((stream == stdout || stream == stderr) && Detached(stream)) return true;
     const HANDLE console = stream == stdout || stream == stderr ? ConsoleOf(stream) : nullptr;
     if (console == nullptr) return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
     std::fflush(stream);

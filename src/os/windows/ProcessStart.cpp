@@ -38,33 +38,30 @@ std::vector<std::string> ProgramArguments(int, char**) {
 }
 
 std::string OpenClosedStandardStreams() {
-    struct Stream {
-        DWORD id;
-        std::FILE* file;
-        const char* mode;
-    };
-    const Stream streams[] = {{STD_INPUT_HANDLE, stdin, "rb"},
-                              {STD_OUTPUT_HANDLE, stdout, "wb"},
-                              {STD_ERROR_HANDLE, stderr, "wb"}};
-    for (const Stream& stream : streams) {
-        const HANDLE handle = ::GetStdHandle(stream.id);
+    const DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (int fd = 0; fd <= 2; ++fd) {
+        const HANDLE handle = ::GetStdHandle(ids[fd]);
         ::SetLastError(NO_ERROR);
         const bool names = handle != nullptr && handle != INVALID_HANDLE_VALUE &&
                            (::GetFileType(handle) != FILE_TYPE_UNKNOWN || ::GetLastError() == NO_ERROR);
         if (!names) {
             const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                              nullptr, OPEN_EXISTING, 0, nullptr);
-            if (nul == INVALID_HANDLE_VALUE || !::SetStdHandle(stream.id, nul)) {
+            if (nul == INVALID_HANDLE_VALUE || !::SetStdHandle(ids[fd], nul)) {
                 return "a standard stream is closed and NUL does not open in its place (error " +
                        std::to_string(::GetLastError()) + ")";
             }
         }
-        // The run-time took its descriptors from the handles as they were at start.
-        const int fd = _fileno(stream.file);
-        if (fd >= 0 && _get_osfhandle(fd) >= 0) continue;
-        if (std::freopen("NUL", stream.mode, stream.file) == nullptr) {
-            return "a standard stream is closed and NUL does not open in its place";
-        }
+        // The run-time took its descriptors from the handles as they were at
+        // start: one that names nothing (-1 closed, -2 no handle) is put on
+        // NUL. Its stream (stdin, stdout, stderr) then writes there; one that
+        // the run-time made without a descriptor (_fileno -2) cannot be
+        // reopened, and writes nowhere already, as NUL would.
+        if (_get_osfhandle(fd) >= 0) continue;
+        const int nul = _open("NUL", (fd == 0 ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+        const bool placed = nul == fd || (nul >= 0 && _dup2(nul, fd) == 0);
+        if (nul >= 0 && nul != fd) _close(nul);
+        if (!placed) return "descriptor " + std::to_string(fd) + " names nothing and NUL does not open in its place";
     }
     return {};
 }
@@ -73,8 +70,10 @@ std::string OpenClosedStandardStreams() {
 void IgnoreBrokenPipes() {}
 
 void MakeConsoleBinary() {
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
+    // A stream without a descriptor (_fileno -2) has no mode to set.
+    for (std::FILE* stream : {stdout, stderr}) {
+        if (_fileno(stream) >= 0) _setmode(_fileno(stream), _O_BINARY);
+    }
 }
 
 }  // namespace splash::os
