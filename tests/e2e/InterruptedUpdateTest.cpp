@@ -2,7 +2,10 @@
 // away: the write goes on to its end, the update says how it ended, and only
 // then does a held signal end the program. The boot loader shows the new
 // picture; never a mix. Interrupted before its first flash change, it ends
-// at once, as interrupted, and writes nothing.
+// at once, as interrupted, and writes nothing. Of the Windows console's
+// events, Wine lets a Unix parent send the Windows program Ctrl+C alone (as
+// SIGINT); Ctrl+Break, the console's close, logoff and shutdown it offers no
+// way to send, and they are held by the same handler as Ctrl+C.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
