@@ -207,8 +207,11 @@ TEST_F(HostileBoardTest, EveryLineOnStderrBeginsWithTheToolsName) {
     const ToolResult busy = Run({"--board", dir_, "info"});
     lock.reset();
     EXPECT_EQ(busy.exitCode, 2);
-    EXPECT_EQ(busy.err, "splash-board: board " + dir_ + " is in use by another program; waiting up to 1 s for it\n"
-                        "splash-board: board " + dir_ + " is busy: another program is using it\n");
+    // The holder is this process, which names itself as splash-update does.
+    const std::string holder = "splash-update (process " + std::to_string(os::CurrentProcessId()) + ")";
+    EXPECT_EQ(busy.err, "splash-board: board " + dir_ + " is in use by " + holder + "; waiting up to 1 s for it\n"
+                        "splash-board: board " + dir_ + " is busy: " + holder +
+                            " is using it; set SPLASH_BOARD_WAIT=SECONDS to wait longer\n");
 
     // The command line's mistakes too.
     EXPECT_EQ(Run({}).err,

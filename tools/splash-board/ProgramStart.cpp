@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "board/LockHolderRecord.h"
 #include "os/ProcessStart.h"
 
 namespace splash::tool {
@@ -10,6 +11,8 @@ namespace splash::tool {
 std::vector<std::string> StartProgram(int argc, char** argv) {
     if (const std::string why = os::OpenClosedStandardStreams(); !why.empty()) throw std::runtime_error(why);
     os::MakeConsoleBinary();
+    // A program that finds a board busy while the tool holds it names the tool.
+    board::NameLockHolder("splash-board");
     // The name is only ever shown as the tool's own, so the one argv has will
     // do (on Windows in the ANSI code page).
     std::vector<std::string> arguments;

@@ -13,7 +13,8 @@ namespace splash::tool {
 // is the same bytes on every host. Before that, a standard stream the
 // program was started without is opened on the null device, so that no file
 // the program opens takes its place; throws std::runtime_error, saying why,
-// when that cannot be done.
+// when that cannot be done. The board locks the tool takes name it as their
+// holder ("splash-board").
 std::vector<std::string> StartProgram(int argc, char** argv);
 
 }  // namespace splash::tool
