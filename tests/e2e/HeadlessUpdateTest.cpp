@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 
+#include "KilledProgram.h"
 #include "ProgramRunner.h"
 #include "ProgramUnderTest.h"
 #include "TestBoard.h"
@@ -516,8 +519,104 @@ TEST(HeadlessUpdate, ABusyBoardIsRefusedWhenWaitingIsOff) {
 
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("busy"), std::string::npos) << run.err;
+    // A holder that writes no record of itself into the lock file (this
+    // test, as an older program would) is another program.
+    EXPECT_EQ(run.err, "splash-update: board " + board.dir().string() + " is busy: another program is using it\n");
     EXPECT_EQ(board.ImageDigest(), before);
+}
+
+// The process id a busy board's message names for its holder, from
+// "... (process N) ...": none when it names none.
+std::optional<long> NamedProcess(const std::string& message) {
+    const std::string mark = "(process ";
+    const std::size_t at = message.find(mark);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t from = at + mark.size();
+    const std::size_t end = message.find(')', from);
+    if (end == std::string::npos || end == from) return std::nullopt;
+    const std::string digits = message.substr(from, end - from);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stol(digits);
+}
+
+// Whether `pid` is a child of this process whose command line holds `word`:
+// the holder this test started, as the system knows it.
+bool IsChildRunning(long pid, const std::string& word) {
+    std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), {});
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) return false;
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string state;
+    long parent = 0;
+    fields >> state >> parent;
+    std::ifstream cmdlineFile("/proc/" + std::to_string(pid) + "/cmdline");
+    const std::string cmdline((std::istreambuf_iterator<char>(cmdlineFile)), {});
+    return parent == ::getpid() && cmdline.find(word) != std::string::npos;
+}
+
+// A board that a real program holds, stopped by the write gate right after
+// its first write of the flash image: a second program that finds the board
+// busy names the first, by its own name and the process id the system knows
+// it by, in the waiting notice and in the error, with how to wait for it.
+TEST(HeadlessUpdate, ABusyBoardNamesTheProgramThatHoldsIt) {
+    struct Case {
+        const char* name;
+        bool holderIsTheTool;  // splash-board marking a block bad, else an update
+        const char* wait;      // SPLASH_BOARD_WAIT for the second
+    };
+    const Case cases[] = {{"an update, not waited for", false, "0"}, {"splash-board, waited for", true, "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestBoard board({64, 64, 2048, 64}, "");
+        board.PutFile("holder.bmp", MakePicture(3 * kBlock + 5, 1));
+        board.PutFile("waiter.bmp", MakePicture(3 * kBlock + 5, 2));
+        // The tool is this build's; the update that waits for it is too, as
+        // Wine's locks do not meet a Linux program's.
+        const std::string holderProgram = c.holderIsTheTool ? SplashBoardProgram() : SplashUpdateProgram();
+        const std::vector<std::string> holderArgs =
+            c.holderIsTheTool ? std::vector<std::string>{"--board", board.dir().string(), "bad", "40"}
+                              : std::vector<std::string>{"\\usbdisk\\holder.bmp"};
+        const std::map<std::string, std::string> holderEnv{
+            {"SPLASH_BOARD", c.holderIsTheTool ? board.dir().string() : board.boardEnv()}};
+        const bool windowsWaiter = !c.holderIsTheTool && UpdateIsWindowsProgram();
+        const std::string waiterProgram = c.holderIsTheTool ? ThisBuildsUpdateProgram() : SplashUpdateProgram();
+        const std::string dir = windowsWaiter ? ProgramPath(board.dir()) : board.dir().string();
+
+        ProgramResult waiter;
+        bool holderRunning = false;
+        std::optional<long> named;
+        Interruption holdTheBoard;
+        holdTheBoard.act = [&] {
+            waiter = RunProgram(waiterProgram, {"\\usbdisk\\waiter.bmp"},
+                                {{"SPLASH_BOARD", dir}, {"SPLASH_BOARD_WAIT", c.wait}});
+            named = NamedProcess(waiter.err);
+            // Looked at while the holder is still held, so that its id is its own.
+            holderRunning = named && IsChildRunning(*named, c.holderIsTheTool ? "bad" : "holder.bmp");
+        };
+        const KilledRun holder = RunAndInterruptAfterWrites(holderProgram, holderArgs, holderEnv, board.image(), 1,
+                                                            holdTheBoard);
+
+        ASSERT_TRUE(holder.interrupted) << "the holder ended before its first write of the image";
+        EXPECT_EQ(holder.exitCode, 0);
+        EXPECT_EQ(waiter.exitCode, 2);
+        EXPECT_EQ(waiter.out, "");
+        ASSERT_TRUE(named) << waiter.err;
+        const std::string holderName = std::string(c.holderIsTheTool ? "splash-board" : "splash-update") +
+                                       " (process " + std::to_string(*named) + ")";
+        const bool waited = std::string(c.wait) != "0";
+        EXPECT_EQ(waiter.err,
+                  (waited ? "splash-update: board " + dir + " is in use by " + holderName + "; waiting up to " +
+                                c.wait + " s for it\n"
+                          : std::string()) +
+                      "splash-update: board " + dir + " is busy: " + holderName +
+                      " is using it; set SPLASH_BOARD_WAIT=SECONDS to wait " + (waited ? "longer" : "for it") + "\n");
+        // The Windows program's id is Wine's own, which no Linux tool shows.
+        if (!windowsWaiter) {
+            EXPECT_TRUE(holderRunning) << "process " << *named << " is not the holder";
+        }
+    }
 }
 
 // Two programs started together on one board: the second waits for the

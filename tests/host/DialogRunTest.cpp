@@ -18,6 +18,7 @@
 #include "board/BoardPlatform.h"
 #include "host/CommandLineHints.h"
 #include "host/DialogRun.h"
+#include "os/HostFile.h"
 
 namespace splash::host {
 namespace {
@@ -105,14 +106,17 @@ TEST_F(DialogRunTest, ABusyBoardIsWaitedForAsTheWindowAsks) {
         int asked = 0;
         const gui::WorkWait wait{[&](const std::string& line) { told.push_back(line); }, [&] { return ++asked < 2; }};
         EXPECT_THROW((*request.holdForWork)(wait), board::BoardError);
-        EXPECT_EQ(told, std::vector<std::string>{"board " + board_.string() +
-                                                 " is in use by another program; waiting up to 600 s for it"});
+        // The other program is this one, as the board's lock file names it.
+        const std::string holder = "splash-update (process " + std::to_string(os::CurrentProcessId()) + ")";
+        EXPECT_EQ(told, std::vector<std::string>{"board " + board_.string() + " is in use by " + holder +
+                                                 "; waiting up to 600 s for it"});
         EXPECT_EQ(asked, 2);
         EXPECT_EQ(notices_, std::vector<std::string>{});
 
         ::setenv("SPLASH_BOARD_WAIT", "0", 1);
         EXPECT_THROW((*request.holdForWork)({}), board::BoardError);
-        EXPECT_EQ(notices_, std::vector<std::string>{"board " + board_.string() + " is busy: another program is using it"});
+        EXPECT_EQ(notices_, std::vector<std::string>{"board " + board_.string() + " is busy: " + holder +
+                                                     " is using it; set SPLASH_BOARD_WAIT=SECONDS to wait for it"});
     });
 }
 

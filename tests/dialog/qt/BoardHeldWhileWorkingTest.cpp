@@ -136,9 +136,15 @@ protected:
     std::filesystem::path board_ = dir_ / "board";
     std::unique_ptr<board::BoardPlatform> platform_;
     QtDialogWindow window_{(dir_ / "board" / "usbdisk").string()};
-    const std::string busy_ = "board " + board_.string() + " is busy: another program is using it";
-    const QString waiting_ = QString::fromStdString("[splash-update] board " + board_.string() +
-                                                    " is in use by another program; waiting up to 600 s for it\n");
+    // The other program is another open in this process, which the board's
+    // lock file names as the memory host's process.
+    const std::string holder_ = "splash-update (process " + std::to_string(os::kMemoryHostProcessId) + ")";
+    const std::string busy_ = "board " + board_.string() + " is busy: " + holder_ +
+                              " is using it; set SPLASH_BOARD_WAIT=SECONDS to wait for it";
+    const std::string busyAfterWaiting_ = "board " + board_.string() + " is busy: " + holder_ +
+                                          " is using it; set SPLASH_BOARD_WAIT=SECONDS to wait longer";
+    const QString waiting_ = QString::fromStdString("[splash-update] board " + board_.string() + " is in use by " +
+                                                    holder_ + "; waiting up to 600 s for it\n");
 };
 
 // SPLASH_BOARD_WAIT for a test that waits for the board; the fixture's "0" again after it.
@@ -281,7 +287,7 @@ TEST_F(BoardHeldWhileWorkingTest, ADialogStartingOnABusyBoardShowsTheWait) {
         EXPECT_EQ(dialog.DoModal(), close ? IDCANCEL : -1);
         EXPECT_TRUE(waited);
         const QString usageNote = QString::fromStdU16String(splash::testing::kUsageNote).replace("\r\n", "\n");
-        EXPECT_EQ(Log(), waiting_ + (close ? QString::fromStdString("[splash-update] " + busy_ + "\n") : usageNote));
+        EXPECT_EQ(Log(), waiting_ + (close ? QString::fromStdString("[splash-update] " + busyAfterWaiting_ + "\n") : usageNote));
         EXPECT_EQ(os::AnythingAt(board_ / "registry.reg"), !close);
         EXPECT_FALSE(platform_->held());
     }

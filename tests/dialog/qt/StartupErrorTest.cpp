@@ -12,9 +12,11 @@ namespace splash::gui {
 namespace {
 
 TEST(StartupErrorTest, TheBoxHasTheDialogsCaptionAndTheReason) {
-    const auto box = StartupErrorBox("board /b is busy: another program is using it");
+    const std::string busy =
+        "board /b is busy: splash-board (process 4711) is using it; set SPLASH_BOARD_WAIT=SECONDS to wait longer";
+    const auto box = StartupErrorBox(busy);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("开机图片修改程序"));
-    EXPECT_EQ(box->text(), QStringLiteral("board /b is busy: another program is using it"));
+    EXPECT_EQ(box->text(), QString::fromStdString(busy));
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     EXPECT_EQ(box->textFormat(), Qt::PlainText);  // a path with '<' shows as it is
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);

@@ -270,8 +270,9 @@ TEST_F(WindowsDialogTest, AHoldRefusedIsToldInTheLogAndTheUpdateNotRun) {
     EXPECT_TRUE(board.createFileNames.empty());
 }
 
-constexpr char kWaiting[] = "board B is in use by another program; waiting up to 30 s for it";
-constexpr char16_t kWaitingLine[] = u"[splash-update] board B is in use by another program; waiting up to 30 s for it\r\n";
+constexpr char kWaiting[] = "board B is in use by splash-board (process 4711); waiting up to 30 s for it";
+constexpr char16_t kWaitingLine[] =
+    u"[splash-update] board B is in use by splash-board (process 4711); waiting up to 30 s for it\r\n";
 
 // A board another program holds, as the hold meets it: the wait is told, and
 // then asked after between its tries until the window lets it go on
@@ -289,7 +290,8 @@ struct BusyBoard {
             ++asked;
             if (!wait.keepWaiting()) {
                 givenUp = true;
-                throw std::runtime_error("board B is busy: another program is using it");
+                throw std::runtime_error(
+                    "board B is busy: splash-board (process 4711) is using it; set SPLASH_BOARD_WAIT=SECONDS to wait longer");
             }
         }
         return std::make_shared<int>(0);
