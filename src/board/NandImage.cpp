@@ -124,21 +124,25 @@ bool NandImage::Reported(bool done, const std::error_code& error, const char* ve
     return Failed(std::string("cannot ") + verb + " " + os::PathText(path_) + ": " + reason);
 }
 
-bool NandImage::StillTheBoards() {
+bool NandImage::StillTheBoards() { return StillTheBoards(false); }
+
+bool NandImage::StillTheBoards(bool lookAtTheName) {
     if (hostFailed_) return false;
     std::error_code error;
     const std::optional<os::HostFile::Facts> open = file_.IdentityAndSize(error);
     if (!open) return Reported(false, error, "look at");
-    const std::optional<os::FileIdentity> named = os::IdentityAt(path_, error);
     const std::string image = "the flash image " + os::PathText(path_);
     constexpr const char* kInUse = " while the board was in use";
-    if (!named) {
-        std::error_code ignored;
-        const std::optional<os::EntryStatus> there = os::LookAt(path_, ignored);
-        if (there && there->kind == os::EntryKind::Missing) return Failed(image + " was removed" + kInUse);
-        return Reported(false, error, "look at");
+    if (lookAtTheName) {
+        const std::optional<os::FileIdentity> named = os::IdentityAt(path_, error);
+        if (!named) {
+            std::error_code ignored;
+            const std::optional<os::EntryStatus> there = os::LookAt(path_, ignored);
+            if (there && there->kind == os::EntryKind::Missing) return Failed(image + " was removed" + kInUse);
+            return Reported(false, error, "look at");
+        }
+        if (*named != open->identity) return Failed(image + " was replaced by another file" + kInUse);
     }
-    if (*named != open->identity) return Failed(image + " was replaced by another file" + kInUse);
     if (open->size != geometry_.ImageBytes()) {
         return Failed(image + (open->size < geometry_.ImageBytes() ? " was cut to " : " grew to ") +
                       std::to_string(open->size) + " bytes" + kInUse + "; the board's flash needs " +
@@ -154,7 +158,7 @@ bool NandImage::ReadAt(std::span<std::uint8_t> raw, std::uint64_t offset) const 
 }
 
 bool NandImage::WriteAt(std::span<const std::uint8_t> raw, std::uint64_t offset) {
-    if (hostFailed_) return false;
+    if (!StillTheBoards(true)) return false;
     std::error_code error;
     return Reported(file_.WriteAt(raw, offset, error), error, "write");
 }

@@ -47,8 +47,12 @@ public:
     // at the name, removed it or cut it short meanwhile, and a block written
     // on would then show on no board. When it is not, the image has failed
     // as on a failure of the host (HostFailed), told to the report in a line
-    // naming it. One look at the name and one at the open file: cheap enough
-    // to ask before every request.
+    // naming it. Asked before every request, it looks at the open file (one
+    // fstat); the name is looked at before each write of the file, where a
+    // file that is no longer the board's would lose the picture. Reads from
+    // a file put aside leave nothing: the next write fails on it first. (A
+    // look at a name costs an open on Windows, and the scan alone asks a
+    // thousand times.)
     bool StillTheBoards();
 
     // Writes a fresh, fully erased (all 0xFF) image, replacing any file there.
@@ -90,6 +94,8 @@ public:
     bool ReadSpare(std::uint32_t block, std::uint32_t sector, std::span<std::uint8_t> spare) const;
 
 private:
+    // With the name looked at too, as before a write.
+    bool StillTheBoards(bool lookAtTheName);
     // Whether raw is a whole number of the block's sectors from firstSector on.
     bool SectorsFit(std::uint32_t block, std::uint32_t firstSector, std::size_t rawBytes) const;
 
