@@ -1,5 +1,5 @@
 // The platform for fuzzing the whole update run: a real board held in
-// memory (tests/support/MemoryBoard), under a wrapper that makes of it the
+// memory (tests/doubles/MemoryBoard), under a wrapper that makes of it the
 // board the input describes, answering itself only what no board could: a
 // geometry no flash has, any status word per block, a driver's geometry
 // request that fails, a picture whose size the disk does not hold or whose
@@ -28,9 +28,9 @@
 #include "LastError.h"
 #include "MemoryBoard.h"
 #include "ToldGeometry.h"
-#include "board/FlashServer.h"
-#include "platform/PlatformWrapper.h"
-#include "protocol/FlashRecords.h"
+#include "system/platform/PlatformWrapper.h"
+#include "system/protocol/FlashRecords.h"
+#include "target/FlashServer.h"
 
 namespace splash::fuzz {
 
@@ -148,13 +148,13 @@ private:
     // input answers itself (the geometry, the status words), and held to the
     // safety rules on its way.
     template <class Forward>
-    BOOL Serve(const board::DecodedRequest& decoded, Forward forward);
+    BOOL Serve(const target::DecodedRequest& decoded, Forward forward);
 
     // The safety rules, before and after the board served an erase or a write.
     void BeforeErase(std::uint32_t block);
     void AfterErase(std::uint32_t block, bool served);
-    void BeforeWrite(const board::FlashOperation& write);
-    void AfterWrite(const board::FlashOperation& write, bool served);
+    void BeforeWrite(const target::FlashOperation& write);
+    void AfterWrite(const target::FlashOperation& write, bool served);
 
     // A block of the chip whose status request is not served.
     bool Unread(std::uint32_t block) const;
@@ -162,7 +162,7 @@ private:
     FakeSetting setting_;
     // The input's geometry, by which the requests are read.
     testing::ToldGeometry geometry_;
-    board::FlashServer server_;
+    target::FlashServer server_;
     board::CheckedFlashServer checked_;
     std::set<void*> allocations_;
     std::uint32_t allocationCount_ = 0;

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "board/BoardConfig.h"
+#include "target/board/BoardConfig.h"
 
 namespace {
 

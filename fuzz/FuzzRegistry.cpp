@@ -10,7 +10,7 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "FuzzTempDir.h"
-#include "board/RegistryHive.h"
+#include "target/board/RegistryHive.h"
 
 namespace {
 

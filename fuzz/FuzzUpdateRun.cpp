@@ -14,8 +14,8 @@
 #include "FakeFlashPlatform.h"
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
-#include "app/SplashUpdateDialog.h"
-#include "app/WindowlessDialogWindow.h"
+#include "system/app/SplashUpdateDialog.h"
+#include "system/app/WindowlessDialogWindow.h"
 
 namespace splash::fuzz {
 namespace {
@@ -52,33 +52,33 @@ bool EndsWith(const std::u16string& text, std::u16string_view end) {
     return text.size() >= end.size() && std::u16string_view(text).substr(text.size() - end.size()) == end;
 }
 
-void CheckWrittenPicture(const FakeFlashPlatform& os, const FakeSetting& setting) {
+void CheckWrittenPicture(const FakeFlashPlatform& platform, const FakeSetting& setting) {
     const std::uint32_t blockBytes = setting.info.NbBytePerBlock;
     const std::uint64_t size = setting.fileSize;
-    const auto& blocks = os.writtenData();
+    const auto& blocks = platform.writtenData();
     FUZZ_CHECK(!setting.sizeFails, "done, though the picture's size could not be read");
-    FUZZ_CHECK(os.UnreadBlocksMarked(), "done, but the boot loader would step over other blocks than the writer");
+    FUZZ_CHECK(platform.UnreadBlocksMarked(), "done, but the boot loader would step over other blocks than the writer");
     FUZZ_CHECK(blocks.size() == (size + blockBytes - 1) / blockBytes, "done, with another number of blocks than pieces");
     for (std::size_t piece = 0; piece < blocks.size(); ++piece) {
         FUZZ_CHECK(blocks[piece].size() == blockBytes, "a block written with other than NbBytePerBlock data bytes");
         for (std::uint32_t i = 0; i < blockBytes; ++i) {
             const std::uint64_t offset = std::uint64_t{piece} * blockBytes + i;
-            const std::uint8_t expected = offset < size ? os.FileByte(static_cast<std::uint32_t>(offset)) : 0xFF;
+            const std::uint8_t expected = offset < size ? platform.FileByte(static_cast<std::uint32_t>(offset)) : 0xFF;
             FUZZ_CHECK(blocks[piece][i] == expected, "done, but a block does not hold its piece and fill");
         }
     }
 }
 
-void CheckEmptyContext(SplashUpdateDialog& dialog, const FakeFlashPlatform& os) {
+void CheckEmptyContext(SplashUpdateDialog& dialog, const FakeFlashPlatform& platform) {
     const NandContext& nand = dialog.Nand();
     FUZZ_CHECK(nand.BlockDataBuffer == nullptr && nand.SectorInfoBuffer == nullptr &&
                    nand.ReservedBlockStatus == nullptr && nand.CachedFlashInfo == nullptr,
                "a buffer of the context outlives the run");
     FUZZ_CHECK(nand.DriverHandle == NULL_HANDLE && !nand.Initialized, "the route outlives the run");
-    FUZZ_CHECK(os.liveAllocations() == 0, "memory left allocated");
-    FUZZ_CHECK(os.liveMappings() == 0, "a target mapping left behind");
-    FUZZ_CHECK(os.openHandles() == 0, "a handle left open");
-    FUZZ_CHECK(os.openKeys() == 0, "a registry key left open");
+    FUZZ_CHECK(platform.liveAllocations() == 0, "memory left allocated");
+    FUZZ_CHECK(platform.liveMappings() == 0, "a target mapping left behind");
+    FUZZ_CHECK(platform.openHandles() == 0, "a handle left open");
+    FUZZ_CHECK(platform.openKeys() == 0, "a registry key left open");
 }
 
 }  // namespace
@@ -145,12 +145,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The run takes the path as it is given, the box at most 259 characters of it.
     setting.picturePath = interactive ? path.substr(0, 259) : path;
     const FakeSetting held = setting;
-    FakeFlashPlatform os(std::move(setting));
+    FakeFlashPlatform platform(std::move(setting));
     WindowlessDialogWindow window;
     std::u16string messages;
     std::optional<std::u16string> ruleMessage;
     {
-        SplashUpdateDialog dialog(os, window);
+        SplashUpdateDialog dialog(platform, window);
         dialog.DoModal();
         if (interactive) {
             window.path().SetWindowTextW(path.c_str());
@@ -161,23 +161,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ruleMessage = PathRuleMessage(path.substr(0, 259));
             if (ruleMessage) ruleMessage = usageNote + *ruleMessage;
         } else {
-            messages = os.console();
+            messages = platform.console();
             ruleMessage = PathRuleMessage(path);
             FUZZ_CHECK(window.quitPosted(), "a headless run that does not end the program");
         }
-        CheckEmptyContext(dialog, os);
+        CheckEmptyContext(dialog, platform);
     }
 
     if (ruleMessage) {
         FUZZ_CHECK(messages == *ruleMessage, "a refused path without exactly its one message");
-        FUZZ_CHECK(os.flashRequests() == 0, "a flash request for a refused path");
+        FUZZ_CHECK(platform.flashRequests() == 0, "a flash request for a refused path");
     }
     const bool done = EndsWith(messages, kDone);
-    if (done) CheckWrittenPicture(os, held);
+    if (done) CheckWrittenPicture(platform, held);
     // A picture the boot loader could not show, an empty one included, never reaches the flash.
-    if (!os.BootLoaderCouldShow()) {
+    if (!platform.BootLoaderCouldShow()) {
         FUZZ_CHECK(!done, "done, though the boot loader could not show the picture");
-        FUZZ_CHECK(!os.erasedAny(), "an erase for a picture the boot loader could not show");
+        FUZZ_CHECK(!platform.erasedAny(), "an erase for a picture the boot loader could not show");
     }
     if (!interactive) FUZZ_CHECK(window.QuitCode() == (done ? 0 : 1), "an exit code that contradicts the log");
     return 0;

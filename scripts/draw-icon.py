@@ -11,7 +11,7 @@ And the larger sizes the desktop asks for, the same picture in true colour
 with soft edges: splash-update-48.png, -64, -128 and -256.
 
 Run once when the picture changes; the images are kept with the sources:
-  scripts/draw-icon.py src/dialog/qt/resources
+  scripts/draw-icon.py src/front/dialog/qt/resources
 """
 import math
 import struct
@@ -232,7 +232,7 @@ LARGE_SIZES = (48, 64, 128, 256)
 
 
 def main():
-    out = Path(sys.argv[1] if len(sys.argv) > 1 else "src/dialog/qt/resources")
+    out = Path(sys.argv[1] if len(sys.argv) > 1 else "src/front/dialog/qt/resources")
     out.mkdir(parents=True, exist_ok=True)
     palette_16, rows_32 = draw_16_colours(32)
     write_png(out / "splash-update-32.png", palette_16, rows_32, 4)

@@ -3,7 +3,7 @@
 # Browse chooses a sample picture, Update writes it, and the window is grabbed with the
 # log's lines. The program is splash-update.exe on a fresh board made by splash-board.exe
 # when the build has them (and the board is checked afterwards), else the dialog on the
-# tests' scripted flash (win32dialog_demo.exe).
+# tests' scripted flash (dialog_windows_demo.exe).
 #   scripts/screenshot-windows.sh [OUT] [WHAT]
 # OUT is docs/dialog-windows.png by default; WHAT is `dialog` (the default) or `chooser`,
 # the common open-file dialog that Browse opens, grabbed before it chooses.
@@ -16,7 +16,7 @@ what=${2:-dialog}
 build=${BUILD:-build/mingw}
 program=$build/bin/splash-update.exe
 tool=$build/bin/splash-board.exe
-demo=$build/bin/win32dialog_demo.exe
+demo=$build/bin/dialog_windows_demo.exe
 [ -e "$program" ] && [ -e "$tool" ] || [ -e "$demo" ] ||
   { echo "no $program, nor $demo: cmake --preset mingw && cmake --build --preset mingw" >&2; exit 2; }
 display=:${SCREENSHOT_DISPLAY:-94}

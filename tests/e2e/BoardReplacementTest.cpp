@@ -21,11 +21,11 @@
 #include <set>
 #include <sstream>
 
-#include "BootLoaderReader.h"
-#include "ProgramRunner.h"
-#include "ProgramUnderTest.h"
-#include "TestBoard.h"
-#include "UnderStrace.h"
+#include "harness/BootLoaderReader.h"
+#include "harness/ProgramRunner.h"
+#include "harness/ProgramUnderTest.h"
+#include "harness/TestBoard.h"
+#include "harness/UnderStrace.h"
 
 namespace splash::testing {
 namespace {

@@ -11,11 +11,11 @@
 #include <functional>
 #include <iterator>
 
-#include "ChildProcess.h"
-#include "ProgramRunner.h"
-#include "ProgramUnderTest.h"
-#include "TestBoard.h"
-#include "UnderStrace.h"
+#include "harness/ChildProcess.h"
+#include "harness/ProgramRunner.h"
+#include "harness/ProgramUnderTest.h"
+#include "harness/TestBoard.h"
+#include "harness/UnderStrace.h"
 
 namespace splash::testing {
 namespace {

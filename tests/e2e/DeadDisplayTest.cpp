@@ -7,9 +7,9 @@
 // DISPLAY names, ends so too, with the reason its window gave.
 #include <gtest/gtest.h>
 
-#include "ProgramRunner.h"
-#include "ProgramUnderTest.h"
-#include "TestBoard.h"
+#include "harness/ProgramRunner.h"
+#include "harness/ProgramUnderTest.h"
+#include "harness/TestBoard.h"
 
 namespace splash::testing {
 namespace {

@@ -14,10 +14,10 @@
 #include <sstream>
 #include <thread>
 
-#include "ChildProcess.h"
-#include "ProgramRunner.h"
-#include "ProgramUnderTest.h"
-#include "TestBoard.h"
+#include "harness/ChildProcess.h"
+#include "harness/ProgramRunner.h"
+#include "harness/ProgramUnderTest.h"
+#include "harness/TestBoard.h"
 
 namespace splash::testing {
 namespace {

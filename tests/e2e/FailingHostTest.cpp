@@ -14,12 +14,12 @@
 #include <fstream>
 #include <set>
 
-#include "BootLoaderReader.h"
-#include "ProgramRunner.h"
-#include "ProgramUnderTest.h"
-#include "SplashShown.h"
-#include "TestBoard.h"
-#include "UnderStrace.h"
+#include "harness/BootLoaderReader.h"
+#include "harness/ProgramRunner.h"
+#include "harness/ProgramUnderTest.h"
+#include "harness/SplashShown.h"
+#include "harness/TestBoard.h"
+#include "harness/UnderStrace.h"
 
 namespace splash::testing {
 namespace {

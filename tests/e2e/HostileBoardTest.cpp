@@ -11,10 +11,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "BootLoaderReader.h"
-#include "ProgramRunner.h"
-#include "ProgramUnderTest.h"
-#include "TestBoard.h"
+#include "harness/BootLoaderReader.h"
+#include "harness/ProgramRunner.h"
+#include "harness/ProgramUnderTest.h"
+#include "harness/TestBoard.h"
 
 namespace splash::testing {
 namespace {

@@ -11,10 +11,10 @@
 #include <functional>
 #include <optional>
 
-#include "KilledProgram.h"
-#include "ProgramRunner.h"
-#include "ProgramUnderTest.h"
-#include "TestBoard.h"
+#include "harness/KilledProgram.h"
+#include "harness/ProgramRunner.h"
+#include "harness/ProgramUnderTest.h"
+#include "harness/TestBoard.h"
 
 namespace splash::testing {
 namespace {

@@ -15,12 +15,12 @@
 #include <map>
 #include <string>
 
-#include "ChildProcess.h"
-#include "KilledProgram.h"
-#include "ProgramRunner.h"
-#include "ProgramUnderTest.h"
-#include "SplashShown.h"
-#include "TestBoard.h"
+#include "harness/ChildProcess.h"
+#include "harness/KilledProgram.h"
+#include "harness/ProgramRunner.h"
+#include "harness/ProgramUnderTest.h"
+#include "harness/SplashShown.h"
+#include "harness/TestBoard.h"
 
 namespace splash::testing {
 namespace {

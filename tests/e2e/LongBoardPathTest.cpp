@@ -4,9 +4,9 @@
 // directory in the usual form. Skipped when the tests drive this build's program.
 #include <gtest/gtest.h>
 
-#include "ProgramRunner.h"
-#include "ProgramUnderTest.h"
-#include "TestBoard.h"
+#include "harness/ProgramRunner.h"
+#include "harness/ProgramUnderTest.h"
+#include "harness/TestBoard.h"
 
 namespace splash::testing {
 namespace {

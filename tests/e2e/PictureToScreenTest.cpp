@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "ProgramRunner.h"
-#include "TestBoard.h"
+#include "harness/ProgramRunner.h"
+#include "harness/TestBoard.h"
 
 namespace splash::testing {
 namespace {

@@ -13,12 +13,12 @@
 #include <map>
 #include <set>
 
-#include "BootLoaderReader.h"
-#include "ChildProcess.h"
-#include "KilledProgram.h"
-#include "ProgramRunner.h"
-#include "SplashShown.h"
-#include "TestBoard.h"
+#include "harness/BootLoaderReader.h"
+#include "harness/ChildProcess.h"
+#include "harness/KilledProgram.h"
+#include "harness/ProgramRunner.h"
+#include "harness/SplashShown.h"
+#include "harness/TestBoard.h"
 
 namespace splash::testing {
 namespace {

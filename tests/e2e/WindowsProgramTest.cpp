@@ -8,9 +8,9 @@
 #include <fstream>
 #include <vector>
 
-#include "ProgramRunner.h"
-#include "ProgramUnderTest.h"
-#include "TestBoard.h"
+#include "harness/ProgramRunner.h"
+#include "harness/ProgramUnderTest.h"
+#include "harness/TestBoard.h"
 
 namespace splash::testing {
 namespace {

@@ -32,7 +32,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = utils ] || fail "Section is $(field Section)"
 depends=$(field Depends)
 dialog=false
-grep -q SPLASH_WITH_QT:BOOL=ON "$build/CMakeCache.txt" && [ -f "$build/src/dialog/qt/splash-update.desktop" ] && dialog=true
+grep -q SPLASH_WITH_QT:BOOL=ON "$build/CMakeCache.txt" && [ -f "$build/src/front/dialog/qt/splash-update.desktop" ] && dialog=true
 for library in libc6 libstdc++6; do
   [[ $depends == *"$library "* ]] || fail "Depends lacks $library: $depends"
 done

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "EngineTest.h"
-#include "board/BoardConfig.h"
+#include "EngineFixture.h"
+#include "target/board/BoardConfig.h"
 
 namespace splash {
 namespace {
 
-using splash::testing::EngineTest;
+using splash::testing::EngineFixture;
 
 // A geometry whose block size is not its sectors times their size: the
 // writer would hand the flash layer a block buffer of the wrong length.
@@ -19,10 +19,10 @@ struct DisagreeingGeometry {
     std::string blockLine;
 };
 
-class DisagreeingGeometries : public EngineTest, public ::testing::WithParamInterface<DisagreeingGeometry> {};
+class DisagreeingGeometries : public EngineFixture, public ::testing::WithParamInterface<DisagreeingGeometry> {};
 
 TEST_P(DisagreeingGeometries, AreRefusedBeforeAnyBufferOrErase) {
-    os.flash.geometry = FlashInfo{2, 2048, GetParam().blockBytes, 64, 2048};
+    platform.flash.geometry = FlashInfo{2, 2048, GetParam().blockBytes, 64, 2048};
     EXPECT_EQ(Run(u"\\usbdisk\\logo.bmp"), FALSE);
     EXPECT_EQ(Log(), "FMD_GetInfo: Get NandFlash Info successfully\r\n"
                      "Nand_Init: NbBytePerSector = 2048\n"
@@ -31,8 +31,8 @@ TEST_P(DisagreeingGeometries, AreRefusedBeforeAnyBufferOrErase) {
                      "Nand_Init: NbBlock = 2048\n"
                      "Nand_Init: NbBytePerBlock must be NbSectorPerBlock x NbBytePerSector!\n"
                      "Make sure that BinFS is installed, which is reuired by the program!\n");
-    EXPECT_EQ(os.flash.erased, std::vector<std::uint32_t>{});
-    EXPECT_TRUE(os.flash.writes.empty());
+    EXPECT_EQ(platform.flash.erased, std::vector<std::uint32_t>{});
+    EXPECT_TRUE(platform.flash.writes.empty());
     ExpectContextEmpty();
 }
 

@@ -14,12 +14,12 @@
 #include <set>
 
 #include "BootLoaderReader.h"
-#include "CaseCheck.h"
 #include "FileSizeLimit.h"
 #include "HostTestSupport.h"
-#include "InProcessUpdate.h"
-#include "board/BoardPlatform.h"
-#include "host/RunExitCode.h"
+#include "front/cli/RunExitCode.h"
+#include "model/CaseCheck.h"
+#include "model/InProcessUpdate.h"
+#include "target/board/BoardPlatform.h"
 
 namespace splash::reliability {
 namespace {
@@ -170,7 +170,7 @@ TEST_F(HostFailure, EveryWriteOfAnUpdateFailedInTurnEndsTheRunAndWritesNothingAf
         EXPECT_EQ(run.console.substr(prefix.size()), WriterLogFailingAt(failing) + "splash upadte failed!\n");
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.hostFailed);
-        EXPECT_EQ(host::RunExitCode(run.exitCode, run.hostFailed), 1);
+        EXPECT_EQ(cli::RunExitCode(run.exitCode, run.hostFailed), 1);
         EXPECT_TRUE(testing::ReadWholeFile(image_) == atFailure) << "the image changed after the host failed";
         const std::set<std::uint32_t> bad = BadBlocks();
         EXPECT_TRUE(bad == std::set<std::uint32_t>{kFactoryBad} ||

@@ -11,7 +11,7 @@
 #include <iostream>
 #include <string>
 
-#include "CaseCheck.h"
+#include "model/CaseCheck.h"
 
 namespace splash::reliability {
 namespace {

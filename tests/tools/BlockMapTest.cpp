@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "BlockMap.h"
-#include "HandBuiltBoard.h"
-#include "board/BoardConfig.h"
-#include "board/NandImage.h"
+#include "support/HandBuiltBoard.h"
+#include "target/board/BoardConfig.h"
+#include "target/board/NandImage.h"
 
 namespace splash::tool {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "BmpDecoding.h"
 #include "BmpFile.h"
-#include "TestPictures.h"
+#include "support/TestPictures.h"
 
 namespace splash::tool {
 namespace {

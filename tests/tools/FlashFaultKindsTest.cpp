@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "board/FlashFaultKinds.h"
+#include "target/board/FlashFaultKinds.h"
 
 namespace splash::tool {
 namespace {

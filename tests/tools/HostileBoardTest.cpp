@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "FileSizeLimit.h"
-#include "HandBuiltBoard.h"
 #include "HostTestSupport.h"
-#include "ToolRunner.h"
-#include "board/BoardLock.h"
 #include "os/HostFile.h"
+#include "support/HandBuiltBoard.h"
+#include "support/ToolRunner.h"
+#include "target/board/BoardLock.h"
 
 namespace splash::tool {
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "Palette.h"
-#include "TestPictures.h"
+#include "support/TestPictures.h"
 
 namespace splash::tool {
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "BmpFile.h"
-#include "HandBuiltBoard.h"
-#include "TestPictures.h"
-#include "ToolRunner.h"
+#include "support/HandBuiltBoard.h"
+#include "support/TestPictures.h"
+#include "support/ToolRunner.h"
 
 namespace splash::tool {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PictureFitting.h"
-#include "TestPictures.h"
+#include "support/TestPictures.h"
 
 namespace splash::tool {
 namespace {

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "HandBuiltBoard.h"
-#include "ToolRunner.h"
+#include "support/HandBuiltBoard.h"
+#include "support/ToolRunner.h"
 
 #ifndef _WIN32
 #include <unistd.h>

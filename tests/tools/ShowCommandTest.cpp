@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "HandBuiltBoard.h"
 #include "Sha256.h"
-#include "TestPictures.h"
-#include "ToolRunner.h"
+#include "support/HandBuiltBoard.h"
+#include "support/TestPictures.h"
+#include "support/ToolRunner.h"
 
 namespace splash::tool {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "BmpFile.h"
-#include "HandBuiltBoard.h"
 #include "Sha256.h"
-#include "ToolRunner.h"
 #include "os/HostFile.h"
+#include "support/HandBuiltBoard.h"
+#include "support/ToolRunner.h"
 
 namespace splash::tool {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "HandBuiltBoard.h"
 #include "SplashReader.h"
-#include "board/NandImage.h"
+#include "support/HandBuiltBoard.h"
+#include "target/board/NandImage.h"
 
 namespace splash::tool {
 namespace {

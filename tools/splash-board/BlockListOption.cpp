@@ -1,14 +1,14 @@
 #include "BlockListOption.h"
 
 #include "WholeNumber.h"
-#include "board/EscapedInput.h"
+#include "text/EscapedInput.h"
 
 namespace splash::tool {
 
 namespace {
 
 std::uint32_t ParseBlock(const std::string& option, const std::string& element, const std::string& text) {
-    const auto shown = [](const std::string& value) { return "\"" + board::Abbreviated(value) + "\""; };
+    const auto shown = [](const std::string& value) { return "\"" + text::Abbreviated(value) + "\""; };
     if (element.empty()) throw BlockListError(option, "an empty block number in " + shown(text));
     std::uint32_t block = 0;
     switch (ReadWholeNumber(element, block)) {

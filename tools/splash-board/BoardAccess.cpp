@@ -1,8 +1,8 @@
 #include "BoardAccess.h"
 
-#include "board/BoardError.h"
-#include "board/BoardLocation.h"
 #include "os/HostFile.h"
+#include "target/board/BoardError.h"
+#include "target/board/BoardLocation.h"
 
 namespace splash::tool {
 

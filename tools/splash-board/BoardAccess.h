@@ -8,10 +8,10 @@
 #include "Command.h"
 #include "RawFlash.h"
 #include "TellUser.h"
-#include "board/BoardConfig.h"
-#include "board/BoardLock.h"
-#include "board/LockedImage.h"
-#include "board/NandImage.h"
+#include "target/board/BoardConfig.h"
+#include "target/board/BoardLock.h"
+#include "target/board/LockedImage.h"
+#include "target/board/NandImage.h"
 
 namespace splash::tool {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board/BoardConfig.h"
+#include "target/board/BoardConfig.h"
 
 namespace splash::tool {
 

@@ -13,7 +13,7 @@
 #include "OptionMistakes.h"
 #include "UnknownSubcommand.h"
 #include "WholeNumber.h"
-#include "board/EscapedInput.h"
+#include "text/EscapedInput.h"
 
 namespace splash::tool {
 
@@ -187,7 +187,7 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
     if (!problem) return std::nullopt;
 
     const std::string help = app_->get_name() + (problem->helpOf ? " " + problem->helpOf->get_name() : "") + " --help";
-    std::cerr << app_->get_name() << ": " << board::Escaped(problem->text) << " (see " << help << ")\n";
+    std::cerr << app_->get_name() << ": " << text::Escaped(problem->text) << " (see " << help << ")\n";
     return kExitFailure;
 }
 

@@ -8,11 +8,11 @@
 #include "BoardAccess.h"
 #include "BoardFactsText.h"
 #include "CreateOptionNames.h"
-#include "board/BoardError.h"
-#include "board/BoardLocation.h"
-#include "board/FlashFaultKinds.h"
 #include "os/HostFile.h"
 #include "os/TerminationHold.h"
+#include "target/board/BoardError.h"
+#include "target/board/BoardLocation.h"
+#include "target/board/FlashFaultKinds.h"
 
 namespace splash::tool {
 

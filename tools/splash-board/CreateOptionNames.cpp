@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "board/FlashFaultKinds.h"
+#include "target/board/FlashFaultKinds.h"
 
 namespace splash::tool {
 

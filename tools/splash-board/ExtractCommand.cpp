@@ -6,7 +6,7 @@
 #include "BoardAccess.h"
 #include "OutputFile.h"
 #include "SplashReader.h"
-#include "board/EscapedInput.h"
+#include "text/EscapedInput.h"
 
 namespace splash::tool {
 
@@ -18,7 +18,7 @@ int RunExtract(const GlobalOptions& global, const std::string& out) {
     try {
         splash = LocateSplash(board.flash());
     } catch (const SplashError& error) {
-        std::cerr << "splash-board: extract: " << board::Escaped(error.what()) << std::endl;
+        std::cerr << "splash-board: extract: " << text::Escaped(error.what()) << std::endl;
         return kExitDiffers;
     }
 

@@ -8,9 +8,9 @@
 #include "JsonOutput.h"
 #include "PictureFacts.h"
 #include "SplashReader.h"
-#include "board/BoardLocation.h"
-#include "board/FlashFaultKinds.h"
 #include "os/HostFile.h"
+#include "target/board/BoardLocation.h"
+#include "target/board/FlashFaultKinds.h"
 
 namespace splash::tool {
 

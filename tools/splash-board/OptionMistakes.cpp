@@ -1,13 +1,13 @@
 #include "OptionMistakes.h"
 
 #include "UnknownSubcommand.h"
-#include "board/EscapedInput.h"
+#include "text/EscapedInput.h"
 
 namespace splash::tool {
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + board::Abbreviated(text) + "\""; }
+std::string Quoted(const std::string& text) { return "\"" + text::Abbreviated(text) + "\""; }
 
 }  // namespace
 

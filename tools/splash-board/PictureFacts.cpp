@@ -17,11 +17,11 @@ PictureFacts FindPicture(const RawFlash& flash) {
     }
     // The picture is at least a whole BMP header long, and its start block holds
     // the header whole, so the facts are always there to read.
-    if (const auto header = host::ReadBmpFacts(facts.location->first.data)) facts.header = *header;
+    if (const auto header = text::ReadBmpFacts(facts.location->first.data)) facts.header = *header;
     return facts;
 }
 
-std::string HeaderText(const host::BmpFacts& header) {
+std::string HeaderText(const text::BmpFacts& header) {
     std::string text = std::to_string(header.width) + "x" + std::to_string(std::abs(std::int64_t{header.height})) +
                        " pixels";
     if (header.height < 0) text += " stored top down";

@@ -9,7 +9,7 @@
 
 #include "RawFlash.h"
 #include "SplashReader.h"
-#include "host/PictureHeader.h"
+#include "text/PictureHeader.h"
 
 namespace splash::tool {
 
@@ -17,14 +17,14 @@ struct PictureFacts {
     std::optional<SplashLocation> location;  // none when the boot loader finds no picture
     std::string whyNone;                     // then why: "no picture: block 16 does not start with BM"
     bool erased = false;                     // then whether the splash area is erased
-    host::BmpFacts header;                   // from the picture's first bytes, when there is one
+    text::BmpFacts header;                   // from the picture's first bytes, when there is one
 };
 
 PictureFacts FindPicture(const RawFlash& flash);
 
 // "640x480 pixels, 8 bits a pixel"; a depth other than 8 is named as one the
 // boot loader may not show, rows stored top down as such.
-std::string HeaderText(const host::BmpFacts& header);
+std::string HeaderText(const text::BmpFacts& header);
 
 // "1 block", "4 blocks": a count and its noun, singular for one.
 std::string CountText(std::uint64_t count, const std::string& one, const std::string& many);

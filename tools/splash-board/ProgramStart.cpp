@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "board/LockHolderRecord.h"
 #include "os/ProcessStart.h"
+#include "target/board/LockHolderRecord.h"
 
 namespace splash::tool {
 

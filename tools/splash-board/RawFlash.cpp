@@ -6,8 +6,8 @@
 #include <string>
 
 #include "TellUser.h"
-#include "board/BoardError.h"
 #include "os/HostFile.h"
+#include "target/board/BoardError.h"
 
 namespace splash::tool {
 

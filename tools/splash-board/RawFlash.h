@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "SplashLayout.h"
-#include "board/NandImage.h"
-#include "board/SimulatedNand.h"
-#include "protocol/FlashRecords.h"
+#include "system/protocol/FlashRecords.h"
+#include "target/board/NandImage.h"
+#include "target/board/SimulatedNand.h"
 
 namespace splash::tool {
 

@@ -6,7 +6,7 @@
 #include "BmpFile.h"
 #include "OutputFile.h"
 #include "PictureOptions.h"
-#include "host/PictureHeader.h"
+#include "text/PictureHeader.h"
 
 namespace splash::tool {
 
@@ -44,7 +44,7 @@ Command AddSampleCommand(CommandLine& root, const GlobalOptions&) {
     // The command on a line of its own, so that it can be copied whole.
     command.Footer("A picture of any other kind becomes an 8-bit BMP with a palette, which the boot loader "
                    "shows, with splash-board picture (see splash-board picture --help), or with netpbm:\n" +
-                   std::string(host::kMakeEightBitBmp));
+                   std::string(text::kMakeEightBitBmp));
     return {command, [options] { return RunSample(*options); }};
 }
 

@@ -8,14 +8,14 @@
 #include "PictureFacts.h"
 #include "PngOutput.h"
 #include "SplashReader.h"
-#include "board/EscapedInput.h"
+#include "text/EscapedInput.h"
 
 namespace splash::tool {
 
 namespace {
 
 int Refuse(const std::string& why) {
-    std::cerr << "splash-board: show: " << board::Escaped(why) << std::endl;
+    std::cerr << "splash-board: show: " << text::Escaped(why) << std::endl;
     return kExitDiffers;
 }
 

@@ -1,7 +1,7 @@
 #include "SplashLayout.h"
 
-#include "splash/BlockTable.h"
-#include "splash/SplashUpdate.h"
+#include "system/splash/BlockTable.h"
+#include "system/splash/SplashUpdate.h"
 
 namespace splash::tool {
 

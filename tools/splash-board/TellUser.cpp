@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "board/EscapedInput.h"
+#include "text/EscapedInput.h"
 
 namespace splash::tool {
 
-void TellUser(const std::string& line) { std::cerr << "splash-board: " << board::Escaped(line) << std::endl; }
+void TellUser(const std::string& line) { std::cerr << "splash-board: " << text::Escaped(line) << std::endl; }
 
 }  // namespace splash::tool

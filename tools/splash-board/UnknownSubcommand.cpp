@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "host/EditDistance.h"
+#include "text/EditDistance.h"
 
 namespace splash::tool {
 
@@ -37,7 +37,7 @@ std::optional<std::string> NearestName(std::string_view word, const std::vector<
     const std::string* nearest = nullptr;
     std::size_t nearestDistance = kMostEdits + 1;
     for (const std::string& name : names) {
-        const std::size_t distance = host::EditDistance(word, name);
+        const std::size_t distance = text::EditDistance(word, name);
         if (distance < nearestDistance) {
             nearest = &name;
             nearestDistance = distance;

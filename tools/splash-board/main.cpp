@@ -17,9 +17,8 @@
 #include "SampleCommand.h"
 #include "ShowCommand.h"
 #include "VerifyCommand.h"
-#include "app/Resources.h"
-#include "board/EscapedInput.h"
 #include "os/TerminationHold.h"
+#include "text/EscapedInput.h"
 
 int main(int argc, char** argv) {
     using namespace splash::tool;
@@ -27,7 +26,7 @@ int main(int argc, char** argv) {
     try {
         arguments = StartProgram(argc, argv);
     } catch (const std::exception& error) {
-        std::cerr << "splash-board: " << splash::board::Escaped(error.what()) << std::endl;
+        std::cerr << "splash-board: " << splash::text::Escaped(error.what()) << std::endl;
         return kExitFailure;
     }
     std::vector<char*> utf8Argv;
@@ -37,7 +36,7 @@ int main(int argc, char** argv) {
     CommandLine commandLine(
         "Create, inspect and read back a simulated board for splash-update. The board is the "
         "directory --board names, else SPLASH_BOARD, else the default board (made on first use).",
-        "splash-board", std::string("splash-board ") + splash::PROGRAM_VERSION);
+        "splash-board", std::string("splash-board ") + SPLASH_VERSION);
     GlobalOptions global;
     commandLine.Global().Option("--board", global.board, "the board directory").TypeName("DIR");
 
@@ -56,7 +55,7 @@ int main(int argc, char** argv) {
         return kExitFailure;
     } catch (const std::exception& error) {
         // BoardError, UsageError and I/O failures alike: the message says what to fix.
-        std::cerr << "splash-board: " << splash::board::Escaped(error.what()) << std::endl;
+        std::cerr << "splash-board: " << splash::text::Escaped(error.what()) << std::endl;
     }
     // A create that failed after it began to swap boards has said so now.
     splash::os::DeliverHeldTermination();

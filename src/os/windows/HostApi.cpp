@@ -7,7 +7,7 @@
 
 #include "os/windows/HostApi.h"
 
-namespace splash::win32 {
+namespace splash::os::windows {
 
 namespace {
 
@@ -129,4 +129,4 @@ HostApi& RealHostApi() {
     return api;
 }
 
-}  // namespace splash::win32
+}  // namespace splash::os::windows

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace splash::win32 {
+namespace splash::os::windows {
 
 // A real handle or registry key, as an opaque word; 0 is none.
 using HostHandle = std::uintptr_t;
@@ -59,4 +59,4 @@ public:
 // The real calls (HostApi.cpp beside this header); only in the Windows build.
 HostApi& RealHostApi();
 
-}  // namespace splash::win32
+}  // namespace splash::os::windows

@@ -1,0 +1,41 @@
+// Whether a picture's header is that of an 8-bit BMP, which is what the boot
+// loader shows. The system writes any file as it is; this only warns.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "os/HostFile.h"
+
+namespace splash::text {
+
+// One command, with tools Debian has (package netpbm), that turns a picture of
+// any kind into what the boot loader shows: an 8-bit BMP with a palette,
+// uncompressed. (ImageMagick's convert writes a picture of few colours with
+// 1 or 4 bits a pixel, and run-length encodes 8 bits unless told not to.)
+inline constexpr std::string_view kMakeEightBitBmp = "anytopnm IN | pnmquant 256 | ppmtobmp -bpp 8 > OUT.bmp";
+
+// What a BMP's header says of its picture (the BITMAPINFOHEADER's fields).
+struct BmpFacts {
+    std::int32_t width = 0;
+    std::int32_t height = 0;  // negative when the rows run top down
+    std::uint16_t bitsPerPixel = 0;
+};
+
+// The facts from a file's first bytes (up to 30); none when they do not begin
+// with "BM" or are too few to hold them.
+std::optional<BmpFacts> ReadBmpFacts(std::span<const std::uint8_t> header);
+
+// Why a file of `fileSize` bytes that begins with `header` (its first bytes,
+// up to 30) is not an 8-bit BMP: "its header does not begin with \"BM\"",
+// "its header gives 24 bits a pixel, not 8", ... None when it is one.
+std::optional<std::string> WhyNotAnEightBitBmp(std::span<const std::uint8_t> header,
+                                               std::uint64_t fileSize);
+
+// The same for a file just opened, read from its start; none when it cannot be read.
+std::optional<std::string> WhyFileIsNotAnEightBitBmp(os::HostFile& file);
+
+}  // namespace splash::text
