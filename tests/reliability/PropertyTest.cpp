@@ -127,7 +127,8 @@ BoardCase Board(std::uint32_t blocks, std::vector<std::uint32_t> factoryBad, Siz
 
 BoardCase WithFaults(BoardCase boardCase, std::vector<std::uint32_t> eraseFail, std::vector<std::uint32_t> writeFail,
                      std::vector<std::uint32_t> statusFail = {}) {
-    boardCase.config.faults = {std::move(eraseFail), std::move(writeFail), std::move(statusFail)};
+    boardCase.config.faults = {
+        .erase_fail = std::move(eraseFail), .write_fail = std::move(writeFail), .status_fail = std::move(statusFail)};
     return boardCase;
 }
 

@@ -55,6 +55,9 @@ TEST(FlashFaultKinds, EveryKindIsInTheCompletionTheManualPageAndTheBoardFormat) 
         EXPECT_NE(manual.find(".BI " + Roff(option) + " "), std::string::npos) << option;
         EXPECT_NE(manual.find(Sentence(kind.help)), std::string::npos) << kind.help;
         EXPECT_NE(format.find("`" + std::string(kind.key) + "`"), std::string::npos) << kind.key;
+        // Its row of the table of board.json's keys, with the row's own words.
+        const std::string row = "| `faults." + std::string(kind.key) + "` | none | " + std::string(kind.doc) + " |";
+        EXPECT_NE(format.find(row), std::string::npos) << row;
         EXPECT_NE(format.find("`" + option), std::string::npos) << option;
     }
 }

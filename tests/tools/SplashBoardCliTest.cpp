@@ -10,6 +10,7 @@
 #include "BmpFile.h"
 #include "Sha256.h"
 #include "os/HostFile.h"
+#include "target/board/BoardConfig.h"
 #include "support/HandBuiltBoard.h"
 #include "support/ToolRunner.h"
 
@@ -502,6 +503,20 @@ TEST_F(CreateTest, WritesTheRoutesStoresAndFaultsIntoBoardJson) {
     EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/disk"));
 }
 
+// Pages whose program fails go into board.json as given, and info shows
+// them after the block lists.
+TEST_F(CreateTest, WritesThePageFaultsIntoBoardJson) {
+    const ToolResult run = Run({"create", dir_, "--blocks", "8", "--sectors-per-block", "4", "--program-fail", "6,31"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(board::LoadBoardConfig(dir_ + "/board.json").faults, (board::FaultConfig{.program_fail = {6, 31}}));
+    const ToolResult info = Run({"--board", dir_, "info"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    const std::vector<std::string> lines = Lines(info.out);
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[12], "status_fail:     none");
+    EXPECT_EQ(lines[13], "program_fail:    6, 31");
+}
+
 TEST_F(CreateTest, RefusesAMalformedStoreAndABadBlockPastTheFlash) {
     const ToolResult store = Run({"create", dir_, "--store", "NANDFS"});
     EXPECT_EQ(store.exitCode, 2);
@@ -615,7 +630,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"DSK12345678\""},
         OptionError{"UsbDisk", {"--usbdisk", ""}, "--usbdisk must name a directory, not \"\""},
         OptionError{"FaultListEntry", {"--blocks", "8", "--status-fail", "1,9"},
-                    "--status-fail must be a block number below 8, not 9"}),
+                    "--status-fail must be a block number below 8, not 9"},
+        OptionError{"PageFaultListEntry", {"--blocks", "8", "--sectors-per-block", "4", "--program-fail", "31,32"},
+                    "--program-fail must be a page number below 32, not 32"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SplashBoardTest, AnswersItsVersion) {

@@ -125,7 +125,8 @@ Command AddCreateCommand(CommandLine& root, const GlobalOptions& global) {
                     "the USB disk's directory, relative to the board directory or absolute")
         .ShowDefault();
     for (const board::FlashFaultKind& kind : board::kFlashFaultKinds) {
-        command.BlockList(std::string(kind.option), config.faults.*kind.blocks, std::string(kind.help));
+        OptionSpec option = command.BlockList(std::string(kind.option), config.faults.*kind.list, std::string(kind.help));
+        if (kind.unit == board::FaultUnit::Page) option.TypeName("PAGE[,PAGE]");
     }
     command.Flag("--force", options->force, "replace an existing board (its registry.reg stays)");
     return {command, [&global, options] { return RunCreate(global, *options); }};

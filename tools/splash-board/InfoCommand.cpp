@@ -108,7 +108,9 @@ int RunInfo(const GlobalOptions& global, bool json) {
     Line("stores", StoresText(config));
     Line("usbdisk", os::PathText(board::UsbDiskDirectory(board.dir(), config)));
     for (const board::FlashFaultKind& kind : board::kFlashFaultKinds) {
-        Line(std::string(kind.key), BlockListText(config.faults.*kind.blocks));
+        // A later kind's line shows only when it lists something, as board.json holds it.
+        const std::vector<std::uint32_t>& list = config.faults.*kind.list;
+        if (kind.writtenWhenEmpty || !list.empty()) Line(std::string(kind.key), BlockListText(list));
     }
     Line("bad blocks", BadBlocksText(flash));
     return kExitSuccess;

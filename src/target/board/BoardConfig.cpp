@@ -226,8 +226,8 @@ std::string ReadString(const Json& value, const std::string& key) {
     return value.get<std::string>();
 }
 
-std::vector<std::uint32_t> ReadBlockList(const Json& value, const std::string& key) {
-    if (!value.is_array()) Refuse(key, "must be a list of block numbers, not " + Shown(value));
+std::vector<std::uint32_t> ReadNumberList(const Json& value, const std::string& key, std::string_view unit) {
+    if (!value.is_array()) Refuse(key, "must be a list of " + std::string(unit) + " numbers, not " + Shown(value));
     std::vector<std::uint32_t> blocks;
     for (std::size_t i = 0; i < value.size(); ++i) {
         blocks.push_back(ReadWord(value[i], key + "[" + std::to_string(i) + "]"));
@@ -276,7 +276,7 @@ void ReadFaults(const Json& faults, FaultConfig& result) {
     }
     for (const FlashFaultKind& kind : kFlashFaultKinds) {
         const std::string key(kind.key);
-        if (faults.contains(key)) result.*kind.blocks = ReadBlockList(faults[key], FaultKey(kind));
+        if (faults.contains(key)) result.*kind.list = ReadNumberList(faults[key], FaultKey(kind), UnitName(kind.unit));
     }
 }
 
@@ -342,20 +342,21 @@ void CheckGeometry(const FlashGeometry& flash) {
     }
 }
 
-void CheckBlockList(const std::vector<std::uint32_t>& blocks, const std::string& key,
-                    std::uint32_t blockCount) {
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (blocks[i] >= blockCount) {
-            Refuse(key + "[" + std::to_string(i) + "]",
-                   "must be a block number below " + std::to_string(blockCount) + ", not " +
-                       std::to_string(blocks[i]));
+// Every entry of a fault list names a block or page of the flash.
+void CheckFaultList(const FlashFaultKind& kind, const std::vector<std::uint32_t>& list, const FlashGeometry& flash) {
+    const std::uint64_t count = kind.unit == FaultUnit::Page ? flash.TotalSectors() : flash.blocks;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] >= count) {
+            Refuse(FaultKey(kind) + "[" + std::to_string(i) + "]",
+                   "must be a " + std::string(UnitName(kind.unit)) + " number below " + std::to_string(count) +
+                       ", not " + std::to_string(list[i]));
         }
     }
 }
 
-Json BlockListJson(const std::vector<std::uint32_t>& blocks) {
+Json NumberListJson(const std::vector<std::uint32_t>& numbers) {
     Json list = Json::array();
-    for (std::uint32_t block : blocks) list.push_back(block);
+    for (std::uint32_t number : numbers) list.push_back(number);
     return list;
 }
 
@@ -376,7 +377,7 @@ void ValidateBoardConfig(const BoardConfig& config) {
         Refuse("usbdisk", "must not contain a NUL character");
     }
     for (const FlashFaultKind& kind : kFlashFaultKinds) {
-        CheckBlockList(config.faults.*kind.blocks, FaultKey(kind), config.flash.blocks);
+        CheckFaultList(kind, config.faults.*kind.list, config.flash);
     }
 }
 
@@ -440,7 +441,8 @@ std::string BoardConfigToJson(const BoardConfig& config) {
         {"faults", Json::object()},
     };
     for (const FlashFaultKind& kind : kFlashFaultKinds) {
-        root["faults"][std::string(kind.key)] = BlockListJson(config.faults.*kind.blocks);
+        const std::vector<std::uint32_t>& list = config.faults.*kind.list;
+        if (kind.writtenWhenEmpty || !list.empty()) root["faults"][std::string(kind.key)] = NumberListJson(list);
     }
     return root.dump(2) + "\n";
 }

@@ -44,11 +44,16 @@ struct StoreConfig {
     bool operator==(const StoreConfig&) const = default;
 };
 
-// Blocks on which the flash refuses a request.
+// Blocks and pages on which the flash refuses a request; each list is a row
+// of kFlashFaultKinds (FlashFaultKinds.h), which says what it names and refuses.
+// Built with designated initialisers (FaultConfig{.erase_fail = {3}}), so that
+// a list added here leaves every other set as it was. Each list has its own
+// initialiser so that a set naming only some lists builds warning-free.
 struct FaultConfig {
-    std::vector<std::uint32_t> erase_fail;
-    std::vector<std::uint32_t> write_fail;
-    std::vector<std::uint32_t> status_fail;
+    std::vector<std::uint32_t> erase_fail{};
+    std::vector<std::uint32_t> write_fail{};
+    std::vector<std::uint32_t> status_fail{};
+    std::vector<std::uint32_t> program_fail{};  // global page numbers
 
     bool operator==(const FaultConfig&) const = default;
 };
@@ -94,7 +99,8 @@ inline constexpr std::uint64_t kMaxConfigFileBytes = std::uint64_t{1} << 20;
 // BoardError too, and so is one larger than kMaxConfigFileBytes.
 BoardConfig LoadBoardConfig(const std::filesystem::path& file);
 
-// The config as pretty JSON (every key written), ending in a newline.
+// The config as pretty JSON (every key written, but a later fault kind's
+// empty list: FlashFaultKind::writtenWhenEmpty), ending in a newline.
 std::string BoardConfigToJson(const BoardConfig& config);
 
 // Writes BoardConfigToJson to `file`, replacing it atomically.

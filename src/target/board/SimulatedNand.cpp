@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "target/board/FlashFaults.h"
+
 namespace splash::board {
 
 SimulatedNand::SimulatedNand(NandImage image, FaultConfig faults)
     : image_(std::move(image)),
       faults_(std::move(faults)),
       spare_(image_.geometry().spare_bytes) {}
-
-bool SimulatedNand::Listed(const std::vector<std::uint32_t>& list, std::uint32_t block) const {
-    return std::find(list.begin(), list.end(), block) != list.end();
-}
 
 bool SimulatedNand::OutOfPageOrder(std::uint32_t block, std::uint32_t sector) const {
     const auto programmed = programmedThrough_.find(block);
@@ -27,7 +25,10 @@ FlashInfo SimulatedNand::GetInfo() const {
 }
 
 std::optional<std::uint32_t> SimulatedNand::BlockStatus(std::uint32_t block) const {
-    if (gone() || block >= geometry().blocks || Listed(faults_.status_fail, block)) return std::nullopt;
+    if (gone() || block >= geometry().blocks ||
+        FaultRefusesBlock(faults_, geometry(), FaultedRequest::BlockStatus, block)) {
+        return std::nullopt;
+    }
     if (!image_.ReadSpare(block, 0, spare_)) return std::nullopt;
     if (spare_[kSpareBadBlockOffset] != 0xFF) return BLOCK_STATUS_BAD;
     const std::uint8_t flags = spare_[kSpareOemReservedOffset];
@@ -38,7 +39,9 @@ std::optional<std::uint32_t> SimulatedNand::BlockStatus(std::uint32_t block) con
 }
 
 bool SimulatedNand::EraseBlock(std::uint32_t block) {
-    if (gone() || block >= geometry().blocks || Listed(faults_.erase_fail, block)) return false;
+    if (gone() || block >= geometry().blocks || FaultRefusesBlock(faults_, geometry(), FaultedRequest::Erase, block)) {
+        return false;
+    }
     if (erasedBlock_.empty()) erasedBlock_.assign(static_cast<std::size_t>(geometry().RawBlockBytes()), 0xFF);
     // A write that fails part-way leaves the block unknown.
     erased_.erase(block);
@@ -61,10 +64,10 @@ bool SimulatedNand::WriteSectors(std::uint32_t firstSector, std::uint32_t count,
 
     const auto firstBlock = static_cast<std::uint32_t>(firstSector / g.sectors_per_block);
     const auto lastBlock = static_cast<std::uint32_t>((end - 1) / g.sectors_per_block);
-    // A refused block anywhere in the run refuses the whole write before any
-    // byte changes. Past the first block, a run starts each block at sector 0.
+    // A refused block or page anywhere in the run refuses the whole write
+    // before any byte changes. Past the first block, a run starts each block at sector 0.
+    if (FaultRefuses(faults_, g, FaultedRequest::Write, firstSector, count)) return false;
     for (std::uint32_t block = firstBlock; block <= lastBlock; ++block) {
-        if (Listed(faults_.write_fail, block)) return false;
         const std::uint32_t from = block == firstBlock ? firstSector % g.sectors_per_block : 0;
         if (!data.empty() && OutOfPageOrder(block, from)) return false;
     }

@@ -1,5 +1,5 @@
 // The flash's behaviour, by block: geometry, status, erase and programming,
-// with the board's fault lists. Both flash routes are served from this.
+// with the board's fault lists (applied by FlashFaults). Both flash routes are served from this.
 #pragma once
 
 #include <cstdint>
@@ -61,8 +61,8 @@ public:
     // programmed since its erase is refused. A request without data (the spare
     // bytes alone, as the bad mark goes) is served on any block.
     // False, with nothing changed, when a sector is out of range, a touched
-    // block is in write_fail or out of page order, a buffer has the wrong size
-    // or the image fails.
+    // block is in write_fail or a touched page in program_fail, a touched
+    // block is out of page order, a buffer has the wrong size or the image fails.
     bool WriteSectors(std::uint32_t firstSector, std::uint32_t count,
                       std::span<const std::uint8_t> data, std::span<const std::uint8_t> sectorInfo) override;
 
@@ -74,7 +74,6 @@ public:
     std::optional<SectorInfo> ReadSectorInfo(std::uint32_t block, std::uint32_t sector) const;
 
 private:
-    bool Listed(const std::vector<std::uint32_t>& list, std::uint32_t block) const;
     // Whether a program with data from `sector` (block-relative) on would go
     // back to or below a page of `block` programmed since its erase.
     bool OutOfPageOrder(std::uint32_t block, std::uint32_t sector) const;

@@ -157,6 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(board.json: "faults.write_fail[0]" must be a block number below 2048, not 2048)"},
         Malformed{R"({"faults": {"status_fail": 3}})",
                   R"(board.json: "faults.status_fail" must be a list of block numbers, not 3)"},
+        // Pages are global page numbers: the default flash has 2048 x 64 of them.
+        Malformed{R"({"faults": {"program_fail": [131071, 131072]}})",
+                  R"(board.json: "faults.program_fail[1]" must be a page number below 131072, not 131072)"},
+        Malformed{R"({"faults": {"program_fail": 3}})",
+                  R"(board.json: "faults.program_fail" must be a list of page numbers, not 3)"},
         Malformed{R"({"faults": {"read_fail": []}})", R"(board.json: unknown key "faults.read_fail")"},
         Malformed{R"([1, 2])", R"(board.json: must hold one object, not [1,2])"}));
 
@@ -317,6 +322,18 @@ TEST(BoardConfigTest, DefaultsAreWrittenAsPrettyJsonInTheBoardsKeyOrder) {
 )");
 }
 
+// A page fault list is written only when it lists a page: a board without
+// one reads as before in a build that does not know the key.
+TEST(BoardConfigTest, PageFaultsAreWrittenOnlyWhenListed) {
+    BoardConfig config;
+    EXPECT_EQ(BoardConfigToJson(config).find("program_fail"), std::string::npos);
+    config.faults = {.program_fail = {130, 7}};
+    const std::string json = BoardConfigToJson(config);
+    EXPECT_NE(json.find("\"program_fail\": [\n      130,\n      7\n    ]"), std::string::npos) << json;
+    EXPECT_EQ(ParseBoardConfig(json), config);
+    EXPECT_EQ(ParseBoardConfig(R"({"faults": {"program_fail": [5]}})").faults, FaultConfig{.program_fail = {5}});
+}
+
 TEST(BoardConfigTest, SavedConfigLoadsBackEqual) {
     TempDir dir;
     BoardConfig config;
@@ -326,7 +343,7 @@ TEST(BoardConfigTest, SavedConfigLoadsBackEqual) {
     config.stores = {{"NANDFS", "DSK3:"}, {"Grüße", "DSK4:"}};
     config.usbdisk = "/media/stick";
     config.image = "flash-Ã©.bin";
-    config.faults = {{1}, {2, 3}, {7}};
+    config.faults = {.erase_fail = {1}, .write_fail = {2, 3}, .status_fail = {7}};
     SaveBoardConfig(dir / "board.json", config);
     EXPECT_EQ(LoadBoardConfig(dir / "board.json"), config);
     EXPECT_FALSE(std::filesystem::exists(dir / "board.json.tmp"));

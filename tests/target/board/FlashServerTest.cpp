@@ -82,7 +82,7 @@ TEST_P(BothRoutesTest, StatusIsTheFlashsWord) {
 }
 
 TEST_P(BothRoutesTest, StatusOutOfRangeOrListedIsNotServedAndLeavesTheWord) {
-    Reopen({{}, {}, {3}});
+    Reopen({.status_fail = {3}});
     for (const std::uint32_t block : {3u, kBlocks}) {
         std::uint32_t status = 0xDEADBEEF;
         EXPECT_FALSE(Status(GetParam(), block, status).served) << block;
@@ -101,7 +101,7 @@ TEST_P(BothRoutesTest, EraseClearsExactlyTheBlock) {
 
 TEST_P(BothRoutesTest, EraseListedOrOutOfRangeChangesNothing) {
     WriteBytes(file_, 0, Pattern(kSmallImageBytes, 5));
-    Reopen({{2}, {}, {}});
+    Reopen({.erase_fail = {2}});
     const std::vector<std::uint8_t> before = Image();
     EXPECT_FALSE(Erase(GetParam(), 2).served);
     EXPECT_FALSE(Erase(GetParam(), kBlocks).served);
@@ -138,7 +138,7 @@ TEST_P(BothRoutesTest, WriteWithoutDataProgramsTheSectorInfoAlone) {
 }
 
 TEST_P(BothRoutesTest, WriteToAListedBlockChangesNothing) {
-    Reopen({{}, {3}, {}});
+    Reopen({.write_fail = {3}});
     const std::vector<std::uint8_t> data(kSectorBytes, 0);
     const std::vector<std::uint8_t> info(8, 0);
     const FlashRequest request{FLASH_OP_WRITE_SECTOR, 3 * kSectorsPerBlock, 1, Map(data.data(), data.size()),

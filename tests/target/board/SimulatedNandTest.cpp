@@ -79,7 +79,7 @@ TEST_F(SimulatedNandTest, OnlyTheFirstSectorsSpareCounts) {
 TEST_F(SimulatedNandTest, StatusOfABlockOutOfRangeOrListedIsNotServed) {
     EXPECT_EQ(nand_->BlockStatus(kBlocks), std::nullopt);
     EXPECT_EQ(nand_->BlockStatus(0xFFFFFFFFu), std::nullopt);
-    Reopen({{}, {}, {5}});
+    Reopen({.status_fail = {5}});
     EXPECT_EQ(nand_->BlockStatus(5), std::nullopt);
     EXPECT_EQ(nand_->BlockStatus(4), std::optional<std::uint32_t>(0));
 }
@@ -96,7 +96,7 @@ TEST_F(SimulatedNandTest, EraseSetsTheWholeBlockDataAndSpareToFF) {
 TEST_F(SimulatedNandTest, EraseOutOfRangeOrListedChangesNothing) {
     WriteBytes(file_, 0, Pattern(kSmallImageBytes, 9));
     const std::vector<std::uint8_t> before = Image();
-    Reopen({{6}, {}, {}});
+    Reopen({.erase_fail = {6}});
     EXPECT_FALSE(nand_->EraseBlock(6));
     EXPECT_FALSE(nand_->EraseBlock(kBlocks));
     EXPECT_EQ(Image(), before);
@@ -221,7 +221,7 @@ TEST_F(SimulatedNandTest, AnEraseStartsABlocksPagesAfresh) {
                                     Pattern(kSectorsPerBlock * kSectorBytes, 1), Pattern(kSectorsPerBlock * 8, 2)));
     EXPECT_FALSE(nand_->WriteSectors(5 * kSectorsPerBlock, 1, Pattern(kSectorBytes, 3), Info(0xFC)));
     // An erase the flash refuses resets nothing.
-    Reopen({{6}, {}, {}});
+    Reopen({.erase_fail = {6}});
     ASSERT_TRUE(nand_->WriteSectors(6 * kSectorsPerBlock + 1, 1, Pattern(kSectorBytes, 4), Info(0xFC)));
     EXPECT_FALSE(nand_->EraseBlock(6));
     EXPECT_FALSE(nand_->WriteSectors(6 * kSectorsPerBlock, 1, Pattern(kSectorBytes, 5), Info(0xFC)));
@@ -235,7 +235,7 @@ TEST_F(SimulatedNandTest, AnEraseStartsABlocksPagesAfresh) {
 TEST_F(SimulatedNandTest, TheSpareBytesAloneMayBeProgrammedOnAnyBlock) {
     // A block programmed whole, whose erase then fails, still takes the bad mark
     // on its first sector: the mark carries no data.
-    Reopen({{3}, {}, {}});
+    Reopen({.erase_fail = {3}});
     ASSERT_TRUE(nand_->WriteSectors(3 * kSectorsPerBlock, kSectorsPerBlock,
                                     Pattern(kSectorsPerBlock * kSectorBytes, 1), Pattern(kSectorsPerBlock * 8, 0xF0)));
     EXPECT_FALSE(nand_->EraseBlock(3));
@@ -275,12 +275,41 @@ TEST_F(SimulatedNandTest, AWriteMayRunAcrossBlocks) {
 }
 
 TEST_F(SimulatedNandTest, AListedBlockAnywhereInTheRunRefusesTheWholeWrite) {
-    Reopen({{}, {1}, {}});
+    Reopen({.write_fail = {1}});
     const std::vector<std::uint8_t> before = Image();
     EXPECT_FALSE(nand_->WriteSectors(3, 2, Pattern(2 * kSectorBytes, 0), std::vector<std::uint8_t>(16, 0)));
     EXPECT_FALSE(nand_->WriteSectors(4, 1, {}, std::vector<std::uint8_t>(8, 0)));
     EXPECT_EQ(Image(), before);
     EXPECT_TRUE(nand_->WriteSectors(3, 1, {}, std::vector<std::uint8_t>(8, 0)));
+}
+
+// Page 6 is sector 2 of block 1 (4 sectors a block).
+TEST_F(SimulatedNandTest, AWriteCoveringAListedPageIsRefusedWhole) {
+    Reopen({.program_fail = {6}});
+    const std::vector<std::uint8_t> before = Image();
+    const struct {
+        const char* what;
+        std::uint32_t first, count;
+        bool withData;
+    } refused[] = {
+        {"the page alone", 6, 1, true},
+        {"a run over it", 4, 4, true},
+        {"a run across blocks ending on it", 3, 4, true},
+        {"its spare bytes alone", 6, 1, false},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(nand_->WriteSectors(c.first, c.count, c.withData ? Pattern(c.count * kSectorBytes, 1)
+                                                                      : std::vector<std::uint8_t>{},
+                                         std::vector<std::uint8_t>(c.count * 8, 0)))
+            << c.what;
+    }
+    EXPECT_EQ(Image(), before);
+    // The block's other pages and the block itself still take what they are given.
+    EXPECT_TRUE(nand_->WriteSectors(4, 2, Pattern(2 * kSectorBytes, 2), std::vector<std::uint8_t>(16, 0)));
+    EXPECT_TRUE(nand_->WriteSectors(7, 1, Pattern(kSectorBytes, 3), std::vector<std::uint8_t>(8, 0)));
+    EXPECT_EQ(ReadBytes(file_, RawOffset(1, 2), kRawSector), std::vector<std::uint8_t>(kRawSector, 0xFF));
+    EXPECT_TRUE(nand_->EraseBlock(1));
+    EXPECT_EQ(nand_->BlockStatus(1), std::optional<std::uint32_t>(0));
 }
 
 TEST_F(SimulatedNandTest, SectorsOutOfRangeOrMismatchedBuffersChangeNothing) {
@@ -305,7 +334,7 @@ TEST_F(SimulatedNandTest, SectorsOutOfRangeOrMismatchedBuffersChangeNothing) {
 // model of the image after every step.
 TEST_F(SimulatedNandTest, ErasesAndWritesInAnyOrderLeaveWhatTheFlashWould) {
     WriteBytes(file_, 0, Pattern(kSmallImageBytes, 0x5A, 7));
-    Reopen({{4}, {}, {}});
+    Reopen({.erase_fail = {4}});
     std::vector<std::uint8_t> model = Image();
 
     const auto erase = [&](std::uint32_t block, bool served) {
