@@ -1,17 +1,12 @@
 #include "system/app/SplashUpdateDialog.h"
 
 #include "system/app/Resources.h"
+#include "system/platform/LogMessages.h"
 #include "system/splash/SplashUpdate.h"
 
 namespace splash {
 
 namespace {
-
-constexpr char16_t kUsageNote[] =
-    u"注意：\r\n"
-    u"1.必须选择USBDisk目录下的图片文件。\r\n"
-    u"2.必须选择8bit的bmp图片。\r\n"
-    u"3.系统分辨率将调整为开机图片分辨率，请选择适合屏幕显示的分辨率的图片。\r\n";
 
 constexpr char16_t kPictureFilter[] = u"bmp|*.bmp|";
 

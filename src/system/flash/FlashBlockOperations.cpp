@@ -5,6 +5,7 @@
 #include "system/flash/FlashMedia.h"
 #include "system/protocol/IoControlCodes.h"
 #include "system/flash/KernelRequest.h"
+#include "system/platform/LogMessages.h"
 #include "system/platform/TargetMapping.h"
 
 namespace splash {
@@ -31,7 +32,7 @@ std::size_t MappedBytes(std::uint64_t bytes) {
 std::uint32_t FMD_GetBlockStatus(UpdateContext& ctx, std::uint32_t block, BOOL* served) {
     if (served != nullptr) *served = FALSE;
     if (!HaveGeometry(ctx)) {
-        ctx.LogPrintf(u"FMD_GetBlockStatus: can not get nandflash info!\r\n");
+        ctx.LogPrintf(kGetBlockStatusNoInfo);
         return BLOCK_STATUS_BAD;
     }
     NandContext& nand = ctx.Nand();
@@ -56,7 +57,7 @@ std::uint32_t FMD_GetBlockStatus(UpdateContext& ctx, std::uint32_t block, BOOL* 
 
 BOOL FMD_EraseBlock(UpdateContext& ctx, std::uint32_t block) {
     if (!HaveGeometry(ctx)) {
-        ctx.LogPrintf(u"FMD_EraseBlock: can not get nandflash info!\r\n");
+        ctx.LogPrintf(kEraseBlockNoInfo);
         return FALSE;
     }
     NandContext& nand = ctx.Nand();
@@ -75,7 +76,7 @@ BOOL FMD_EraseBlock(UpdateContext& ctx, std::uint32_t block) {
 BOOL FMD_WriteSector(UpdateContext& ctx, std::uint32_t startSector, const std::uint8_t* data,
                      const SectorInfo* info, std::uint32_t sectorCount) {
     if (!HaveGeometry(ctx)) {
-        ctx.LogPrintf(u"FMD_WriteSector: can not get nandflash info!\r\n");
+        ctx.LogPrintf(kWriteSectorNoInfo);
         return FALSE;
     }
     NandContext& nand = ctx.Nand();

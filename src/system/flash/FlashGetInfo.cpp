@@ -3,6 +3,7 @@
 #include "system/flash/FlashMedia.h"
 #include "system/protocol/IoControlCodes.h"
 #include "system/flash/KernelRequest.h"
+#include "system/platform/LogMessages.h"
 #include "system/platform/TargetMapping.h"
 
 namespace splash {
@@ -29,7 +30,7 @@ BOOL FMD_GetInfo(UpdateContext& ctx, FlashInfo* out) {
     if (nand.CachedFlashInfo == nullptr) {
         nand.CachedFlashInfo = static_cast<FlashInfo*>(platform.Allocate(sizeof(FlashInfo)));
         if (nand.CachedFlashInfo == nullptr) {
-            ctx.LogPrintf(u"FMD_GetInfo: allocate FlashInfo failed!\r\n");
+            ctx.LogPrintf(kGetInfoAllocateFailed);
             ReleaseFlashRoute(ctx);
             return FALSE;
         }
@@ -37,18 +38,18 @@ BOOL FMD_GetInfo(UpdateContext& ctx, FlashInfo* out) {
             // No kernel route on this board: the NAND driver is the other way.
             nand.DriverHandle = OpenNandDriver(ctx);
             if (nand.DriverHandle == NULL_HANDLE) {
-                ctx.LogPrintf(u"FMD_GetInfo: No NandFlash Driver\r\n");
+                ctx.LogPrintf(kGetInfoNoDriver);
                 ReleaseFlashRoute(ctx);
                 return FALSE;
             }
             if (!platform.DeviceIoControl(nand.DriverHandle, IOCTL_NAND_GET_INFO, nullptr, 0,
                                     nand.CachedFlashInfo, sizeof(FlashInfo), nullptr, nullptr)) {
-                ctx.LogPrintf(u"FMD_GetInfo: Get NandFlash Info Failed %d\r\n", platform.GetLastError());
+                ctx.LogPrintf(kGetInfoDriverFailed, platform.GetLastError());
                 ReleaseFlashRoute(ctx);
                 return FALSE;
             }
         }
-        ctx.LogPrintf(u"FMD_GetInfo: Get NandFlash Info successfully\r\n");
+        ctx.LogPrintf(kGetInfoDone);
     }
 
     if (out != nullptr) std::memcpy(out, nand.CachedFlashInfo, sizeof(FlashInfo));

@@ -1,4 +1,5 @@
 #include "system/flash/FlashMedia.h"
+#include "system/platform/LogMessages.h"
 #include "system/platform/Utf16Strings.h"
 
 namespace splash {
@@ -16,7 +17,7 @@ HANDLE OpenNandDriver(UpdateContext& ctx) {
     info.cbSize = sizeof(STOREINFO);
     const HANDLE search = platform.FindFirstStore(&info);
     if (search == INVALID_HANDLE_VALUE) {
-        ctx.LogPrintf(u"OpenNandDriver: FindFirstStore failed\n");
+        ctx.LogPrintf(kFindFirstStoreFailed);
         return NULL_HANDLE;
     }
 
@@ -24,15 +25,15 @@ HANDLE OpenNandDriver(UpdateContext& ctx) {
     while (!WideEqual(info.szStoreName, kNandStoreName)) {
         if (!platform.FindNextStore(search, &info)) {
             platform.CloseHandle(search);
-            ctx.LogPrintf(u"OpenNandDriver: can not find NANDFS\n");
+            ctx.LogPrintf(kNandStoreNotFound);
             return NULL_HANDLE;
         }
     }
 
-    ctx.LogPrintf(u"OpenNandDriver: device name of store NANDFS is %s\n", info.szDeviceName);
+    ctx.LogPrintf(kNandStoreDevice, info.szDeviceName);
     const HANDLE store = platform.OpenStore(info.szDeviceName);
     if (store == INVALID_HANDLE_VALUE) {
-        ctx.LogPrintf(u"OpenNandDriver: OpenStore %s failed!\n", info.szDeviceName);
+        ctx.LogPrintf(kOpenStoreFailed, info.szDeviceName);
         platform.CloseHandle(search);
         return NULL_HANDLE;
     }
@@ -44,11 +45,10 @@ HANDLE OpenNandDriver(UpdateContext& ctx) {
                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                          OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, NULL_HANDLE);
     if (driver == INVALID_HANDLE_VALUE) {
-        ctx.LogPrintf(u"OpenNandDriver: Open device file %s: failed!\n", info.szDeviceName);
+        ctx.LogPrintf(kDriverOpenFailed, info.szDeviceName);
         return NULL_HANDLE;
     }
-    ctx.LogPrintf(u"OpenNandDriver: Open device file %s 0x%x\n", info.szDeviceName,
-                  HandleValue(driver));
+    ctx.LogPrintf(kDriverOpened, info.szDeviceName, HandleValue(driver));
     return driver;
 }
 

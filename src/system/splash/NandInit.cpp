@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "system/flash/FlashMedia.h"
+#include "system/platform/LogMessages.h"
 #include "system/splash/SplashUpdate.h"
 
 namespace splash {
@@ -38,24 +39,24 @@ int Nand_Init(UpdateContext& ctx) {
     NandContext& nand = ctx.Nand();
 
     if (nand.Initialized) {
-        ctx.LogPrintf(u"Nand_Init: initialized already.\n");
+        ctx.LogPrintf(kInitAlready);
         return 1;
     }
 
     const int result = FMD_GetInfo(ctx, nand.NandFlashInfoPtr);
     if (result == 0) {
-        ctx.LogPrintf(u"Nand_Init: can not get nandflash info!\n");
+        ctx.LogPrintf(kInitNoFlashInfo);
         return Fail(ctx);
     }
     const FlashInfo& info = *nand.NandFlashInfoPtr;
-    ctx.LogPrintf(u"Nand_Init: NbBytePerSector = %d\n", info.NbBytePerSector);
-    ctx.LogPrintf(u"Nand_Init: NbSectorPerBlock = %d\n", info.NbSectorPerBlock);
-    ctx.LogPrintf(u"Nand_Init: NbBytePerBlock = 0x%x\n", info.NbBytePerBlock);
-    ctx.LogPrintf(u"Nand_Init: NbBlock = %d\n", info.NbBlock);
+    ctx.LogPrintf(kInitBytesPerSector, info.NbBytePerSector);
+    ctx.LogPrintf(kInitSectorsPerBlock, info.NbSectorPerBlock);
+    ctx.LogPrintf(kInitBytesPerBlock, info.NbBytePerBlock);
+    ctx.LogPrintf(kInitBlockCount, info.NbBlock);
 
     // Blocks of no bytes or no sectors give no reserved region to divide.
     if (info.NbBytePerBlock == 0 || info.NbSectorPerBlock == 0) {
-        ctx.LogPrintf(u"Nand_Init: NbBytePerBlock and NbSectorPerBlock must not be 0!\n");
+        ctx.LogPrintf(kInitEmptyBlocks);
         return Fail(ctx);
     }
     // A block goes to the flash as NbSectorPerBlock sectors of NbBytePerSector
@@ -63,23 +64,23 @@ int Nand_Init(UpdateContext& ctx) {
     // the flash layer would read past it; were it larger, every block would
     // silently lose the tail of its piece.
     if (std::uint64_t{info.NbSectorPerBlock} * info.NbBytePerSector != info.NbBytePerBlock) {
-        ctx.LogPrintf(u"Nand_Init: NbBytePerBlock must be NbSectorPerBlock x NbBytePerSector!\n");
+        ctx.LogPrintf(kInitBlockSizeMismatch);
         return Fail(ctx);
     }
 
     if (!AllocateFor(ctx, nand.BlockDataBuffer, info.NbBytePerBlock,
-                     u"Nand_Init: allocate block data buffer failed!\r\n") ||
+                     kInitBlockBufferFailed) ||
         !AllocateFor(ctx, nand.SectorInfoBuffer, std::uint64_t{info.NbSectorPerBlock} * sizeof(SectorInfo),
-                     u"Nand_Init: allocate sectorinfo buffer failed!\r\n")) {
+                     kInitSectorInfoBufferFailed)) {
         return Fail(ctx);
     }
     PrepareSectorInfo(nand.SectorInfoBuffer, info.NbSectorPerBlock);
 
     nand.ReservedBlockCount = RESERVED_REGION_BYTES / info.NbBytePerBlock;
     if (!AllocateFor(ctx, nand.ReservedBlockStatus, std::uint64_t{nand.ReservedBlockCount} * sizeof(std::uint32_t),
-                     u"Nand_Init: allocate reserved block status buffer failed!\r\n") ||
+                     kInitStatusBufferFailed) ||
         !AllocateFor(ctx, nand.ReservedBlockUnread, nand.ReservedBlockCount,
-                     u"Nand_Init: allocate unread block table failed!\r\n")) {
+                     kInitUnreadTableFailed)) {
         return Fail(ctx);
     }
 
@@ -90,12 +91,11 @@ int Nand_Init(UpdateContext& ctx) {
         // Blocks past the chip's end do not exist: every reader takes them for bad.
         nand.ReservedBlockUnread[block] = !served && block < info.NbBlock ? 1 : 0;
         if (nand.ReservedBlockStatus[block] == BLOCK_STATUS_BAD) {
-            ctx.LogPrintf(u"Nand_Init: block[%d] was marked as bad block.\r\n", block);
+            ctx.LogPrintf(kInitBadBlock, block);
             ++badBlocks;
         }
     }
-    ctx.LogPrintf(u"Nand_Init: %d reserved blocks with %d bad blocks.\r\n",
-                  nand.ReservedBlockCount, badBlocks);
+    ctx.LogPrintf(kInitReservedBlocks, nand.ReservedBlockCount, badBlocks);
     nand.Initialized = TRUE;
     return result;
 }

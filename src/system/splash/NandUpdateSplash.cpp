@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "system/flash/FlashMedia.h"
+#include "system/platform/LogMessages.h"
 #include "system/splash/BlockTable.h"
 #include "system/splash/SplashUpdate.h"
 
@@ -21,7 +22,7 @@ bool MarkBlockBad(UpdateContext& ctx, std::uint32_t block) {
                         nullptr, &mark, 1)) {
         return true;
     }
-    ctx.LogPrintf(u"Nand_UpdateSplash: mark block[%d] as bad failed!\n", block);
+    ctx.LogPrintf(kMarkBadFailed, block);
     return false;
 }
 
@@ -39,7 +40,7 @@ bool MoveToNextBlock(UpdateContext& ctx, std::uint32_t& block) {
         }
         if (IsUnreadBlock(nand, candidate) && !MarkBlockBad(ctx, candidate)) return false;
     }
-    ctx.LogPrintf(u"Nand_UpdateSplash: no good block for block[%d]!\n", block);
+    ctx.LogPrintf(kNoGoodBlockAfter, block);
     return false;
 }
 
@@ -47,7 +48,7 @@ bool MoveToNextBlock(UpdateContext& ctx, std::uint32_t& block) {
 // next usable block that erases. False, with the reason logged, when none does.
 bool EraseUsableBlock(UpdateContext& ctx, std::uint32_t& block) {
     while (!FMD_EraseBlock(ctx, block)) {
-        ctx.LogPrintf(u"Nand_UpdateSplash: erase block[%d] failed!\n", block);
+        ctx.LogPrintf(kEraseBlockFailed, block);
         if (!MarkBlockBad(ctx, block) || !MoveToNextBlock(ctx, block)) return false;
     }
     return true;
@@ -66,7 +67,7 @@ bool ReadPieceQuietly(UpdateContext& ctx, HANDLE file, std::uint8_t* buffer, std
 }
 
 void LogShortRead(UpdateContext& ctx, const char16_t* path, std::uint32_t piece, DWORD delivered) {
-    ctx.LogPrintf(u"Nand_UpdateSplash: %d left in %s, but only read %d!\n", piece, path, delivered);
+    ctx.LogPrintf(kPictureShortRead, piece, path, delivered);
 }
 
 // ReadPieceQuietly, with the reason logged.
@@ -91,15 +92,11 @@ bool BootLoaderCanShow(UpdateContext& ctx, const char16_t* path, const std::uint
     // The file header and the info header: the least a BMP file holds.
     constexpr std::uint32_t kLeastLength = 14 + 40;
     if (held < 2 || header[0] != 'B' || header[1] != 'M') {
-        ctx.LogPrintf(u"Nand_UpdateSplash: %s does not begin with BM, the boot loader would not "
-                      u"show it!\n",
-                      path);
+        ctx.LogPrintf(kPictureWithoutBm, path);
         return false;
     }
     if (held < kLengthEnd) {
-        ctx.LogPrintf(u"Nand_UpdateSplash: %s ends within its BMP header, the boot loader would "
-                      u"not show it!\n",
-                      path);
+        ctx.LogPrintf(kPictureEndsInHeader, path);
         return false;
     }
     const std::uint32_t length = std::uint32_t{header[kLengthOffset]} |
@@ -107,15 +104,11 @@ bool BootLoaderCanShow(UpdateContext& ctx, const char16_t* path, const std::uint
                                  std::uint32_t{header[kLengthOffset + 2]} << 16 |
                                  std::uint32_t{header[kLengthOffset + 3]} << 24;
     if (length < kLeastLength) {
-        ctx.LogPrintf(u"Nand_UpdateSplash: the BMP header of %s gives a length of %s bytes, less "
-                      u"than a BMP header, the boot loader would not show it!\n",
-                      path, DecimalText(length).data());
+        ctx.LogPrintf(kPictureLengthBelowHeader, path, DecimalText(length).data());
         return false;
     }
     if (length > size) {
-        ctx.LogPrintf(u"Nand_UpdateSplash: the BMP header of %s gives a length of %s bytes, but "
-                      u"the file holds %s bytes, the boot loader would not show it!\n",
-                      path, DecimalText(length).data(), DecimalText(size).data());
+        ctx.LogPrintf(kPictureLengthBeyondFile, path, DecimalText(length).data(), DecimalText(size).data());
         return false;
     }
     return true;
@@ -126,10 +119,10 @@ bool WriteBlock(UpdateContext& ctx, std::uint32_t block, const std::uint8_t* dat
     const NandContext& nand = ctx.Nand();
     const std::uint16_t sectors = nand.NandFlashInfo.NbSectorPerBlock;
     if (!FMD_WriteSector(ctx, block * std::uint32_t{sectors}, data, nand.SectorInfoBuffer, sectors)) {
-        ctx.LogPrintf(u"Nand_UpdateSplash: write block[%d] failed!\n", block);
+        ctx.LogPrintf(kWriteBlockFailed, block);
         return false;
     }
-    ctx.LogPrintf(u"#");
+    ctx.LogPrintf(kWriteProgressBlock);
     return true;
 }
 
@@ -165,7 +158,7 @@ int WritePieces(UpdateContext& ctx, HANDLE file, const char16_t* path, std::uint
     }
 
     if (!WriteBlock(ctx, headerBlock, header)) return 0;
-    ctx.LogPrintf(u"\n");
+    ctx.LogPrintf(kWriteProgressEnds);
     return 1;
 }
 
@@ -179,7 +172,7 @@ int WritePicture(UpdateContext& ctx, HANDLE file, const char16_t* path, std::uin
     DWORD delivered = 0;
     const bool read = ReadPieceQuietly(ctx, file, header, first, delivered);
     if (read && !BootLoaderCanShow(ctx, path, header, first, size)) return 0;
-    ctx.LogPrintf(u"update->");
+    ctx.LogPrintf(kWriteProgressStarts);
     if (!read) {
         LogShortRead(ctx, path, first, delivered);
         return 0;
@@ -195,17 +188,16 @@ int WriteOpenFile(UpdateContext& ctx, HANDLE file, const char16_t* path) {
     DWORD sizeHigh = 0;
     const DWORD sizeLow = platform.GetFileSize(file, &sizeHigh);
     if (sizeLow == INVALID_FILE_SIZE && platform.GetLastError() != NO_ERROR) {
-        ctx.LogPrintf(u"Nand_UpdateSplash: can not get size of %s!\n", path);
+        ctx.LogPrintf(kPictureSizeUnknown, path);
         return 0;
     }
     const std::uint64_t size = (std::uint64_t{sizeHigh} << 32) | sizeLow;
-    ctx.LogPrintf(u"Nand_UpdateSplash: size of %s = %s bytes\n", path, DecimalText(size).data());
+    ctx.LogPrintf(kPictureSize, path, DecimalText(size).data());
 
     const std::uint32_t logicalStart = SPLASH_OFFSET_BYTES / nand.NandFlashInfo.NbBytePerBlock;
     std::uint32_t start = 0;
     if (!Nand_MapBlock(nand, logicalStart, start)) {
-        ctx.LogPrintf(u"Nand_UpdateSplash: can not find a good block for block[%d]!\n",
-                      logicalStart);
+        ctx.LogPrintf(kNoStartBlock, logicalStart);
         return 0;
     }
     // The boot loader maps the start by the bad marks on the flash. A block at
@@ -213,9 +205,7 @@ int WriteOpenFile(UpdateContext& ctx, HANDLE file, const char16_t* path) {
     // could not be read carries no mark, so the boot loader would count it as
     // good and look for the picture elsewhere than it is written.
     if (const std::optional<std::uint32_t> unread = FirstUnreadBlockUpTo(nand, start)) {
-        ctx.LogPrintf(u"Nand_UpdateSplash: status of block[%d] could not be read, the boot loader "
-                      u"would not find the picture at block[%d]!\n",
-                      *unread, start);
+        ctx.LogPrintf(kStartBlockUnread, *unread, start);
         return 0;
     }
 
@@ -224,9 +214,7 @@ int WriteOpenFile(UpdateContext& ctx, HANDLE file, const char16_t* path) {
     const std::uint64_t room =
         std::uint64_t{UsableBlocksFrom(nand, start)} * nand.NandFlashInfo.NbBytePerBlock;
     if (size > room) {
-        ctx.LogPrintf(u"Nand_UpdateSplash: size of %s = %s bytes, but only %s bytes are left "
-                      u"in the reserved region!\n",
-                      path, DecimalText(size).data(), DecimalText(room).data());
+        ctx.LogPrintf(kPictureTooLarge, path, DecimalText(size).data(), DecimalText(room).data());
         return 0;
     }
 
@@ -235,8 +223,8 @@ int WriteOpenFile(UpdateContext& ctx, HANDLE file, const char16_t* path) {
     if (size == 0 && !BootLoaderCanShow(ctx, path, nullptr, 0, 0)) return 0;
     auto* header = static_cast<std::uint8_t*>(platform.Allocate(nand.NandFlashInfo.NbBytePerBlock));
     if (header == nullptr) {
-        ctx.LogPrintf(u"update->");
-        ctx.LogPrintf(u"Nand_UpdateSplash: allocate header block buffer failed!\r\n");
+        ctx.LogPrintf(kWriteProgressStarts);
+        ctx.LogPrintf(kHeaderBufferFailed);
         return 0;
     }
     const int result = WritePicture(ctx, file, path, static_cast<std::uint32_t>(size), start, header);
@@ -254,7 +242,7 @@ int Nand_UpdateSplash(UpdateContext& ctx, const char16_t* path) {
                                        nullptr, OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS,
                                        NULL_HANDLE);
     if (file == INVALID_HANDLE_VALUE) {
-        ctx.LogPrintf(u"Nand_UpdateSplash: Open device file %s failed!\n", path);
+        ctx.LogPrintf(kPictureOpenFailed, path);
         return 0;
     }
     const int result = WriteOpenFile(ctx, file, path);

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "system/flash/FlashMedia.h"
+#include "system/platform/LogMessages.h"
 #include "system/platform/Utf16Strings.h"
 #include "system/splash/SplashUpdate.h"
 
@@ -16,12 +17,12 @@ constexpr std::size_t kExtensionChars = 4;
 BOOL ValidateAndWrite(UpdateContext& ctx, char16_t* path) {
     const std::size_t length = WideLength(path);
     if (length < MIN_PICTURE_PATH_CHARS) {
-        ctx.LogPrintf(u"The input parameter should be like <\\usbdisk\\xxx.bmp>\n");
+        ctx.LogPrintf(kPathTooShort);
         return FALSE;
     }
     // A command line can be longer than any path; it must not reach the working copy.
     if (length > MAX_PATH - 1) {
-        ctx.LogPrintf(u"The input parameter is required to be at most 259 characters long\n");
+        ctx.LogPrintf(kPathTooLong);
         return FALSE;
     }
 
@@ -30,24 +31,24 @@ BOOL ValidateAndWrite(UpdateContext& ctx, char16_t* path) {
     std::memcpy(working, path, (length + 1) * sizeof(char16_t));
 
     if (WideFind(working, kPrefix) != working) {
-        ctx.LogPrintf(u"The input parameter is required to begin with <\\usbdisk\\******>\n");
+        ctx.LogPrintf(kPathWithoutPrefix);
         return FALSE;
     }
     if (!WideEqual(working + length - kExtensionChars, kExtension)) {
-        ctx.LogPrintf(u"The input parameter is required to end with <******.bmp>\n");
+        ctx.LogPrintf(kPathWithoutExtension);
         return FALSE;
     }
 
     if (!Nand_Init(ctx)) {
-        ctx.LogPrintf(u"Make sure that BinFS is installed, which is reuired by the program!\n");
+        ctx.LogPrintf(kFlashNotReady);
         return FALSE;
     }
-    ctx.LogPrintf(u"start to update splash...\n");
+    ctx.LogPrintf(kUpdateStarts);
     if (!Nand_UpdateSplash(ctx, working)) {
-        ctx.LogPrintf(u"splash upadte failed!\n");
+        ctx.LogPrintf(kUpdateFailed);
         return FALSE;
     }
-    ctx.LogPrintf(u"Update is done, reset the system please.\n");
+    ctx.LogPrintf(kUpdateDone);
     // Give the flash layer time to settle before the user resets the board.
     ctx.TargetPlatform().Sleep(100);
     return TRUE;
