@@ -16,11 +16,10 @@
 #include "FuzzInput.h"
 #include "system/app/SplashUpdateDialog.h"
 #include "system/app/WindowlessDialogWindow.h"
+#include "system/platform/LogMessages.h"
 
 namespace splash::fuzz {
 namespace {
-
-constexpr char16_t kDone[] = u"Update is done, reset the system please.\n";
 
 FakeBlock BlockFrom(std::uint8_t byte) {
     static constexpr std::uint32_t kUsable[] = {0, 4, 8, 12};
@@ -38,13 +37,13 @@ FakeBlock BlockFrom(std::uint8_t byte) {
 
 // The message the path rules give `path`, or none when it passes them.
 std::optional<std::u16string> PathRuleMessage(std::u16string path) {
-    if (path.size() < 14) return u"The input parameter should be like <\\usbdisk\\xxx.bmp>\n";
-    if (path.size() > 259) return u"The input parameter is required to be at most 259 characters long\n";
+    if (path.size() < 14) return kPathTooShort;
+    if (path.size() > 259) return kPathTooLong;
     for (char16_t& c : path) {
         if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
     }
-    if (path.rfind(u"\\usbdisk\\", 0) != 0) return u"The input parameter is required to begin with <\\usbdisk\\******>\n";
-    if (path.substr(path.size() - 4) != u".bmp") return u"The input parameter is required to end with <******.bmp>\n";
+    if (path.rfind(u"\\usbdisk\\", 0) != 0) return kPathWithoutPrefix;
+    if (path.substr(path.size() - 4) != u".bmp") return kPathWithoutExtension;
     return std::nullopt;
 }
 
@@ -172,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(messages == *ruleMessage, "a refused path without exactly its one message");
         FUZZ_CHECK(platform.flashRequests() == 0, "a flash request for a refused path");
     }
-    const bool done = EndsWith(messages, kDone);
+    const bool done = EndsWith(messages, kUpdateDone);
     if (done) CheckWrittenPicture(platform, held);
     // A picture the boot loader could not show, an empty one included, never reaches the flash.
     if (!platform.BootLoaderCouldShow()) {

@@ -6,8 +6,10 @@
 
 #include "front/cli/PictureNotOpened.h"
 #include "front/cli/ShellQuoting.h"
+#include "front/cli/SystemSaid.h"
 #include "os/HostFile.h"
 #include "os/TextEncoding.h"
+#include "system/platform/LogMessages.h"
 #include "system/platform/Utf16Strings.h"
 #include "target/board/UsbDisk.h"
 #include "text/EscapedInput.h"
@@ -17,27 +19,12 @@ namespace splash::cli {
 
 namespace {
 
-// What the system says, word for word, at the points where a hint helps.
-constexpr std::string_view kTooShort = "The input parameter should be like <\\usbdisk\\xxx.bmp>\n";
-constexpr std::string_view kNoPrefix =
-    "The input parameter is required to begin with <\\usbdisk\\******>\n";
-constexpr std::string_view kNoSuffix = "The input parameter is required to end with <******.bmp>\n";
-constexpr std::string_view kOpenFailed = "Nand_UpdateSplash: Open device file ";
-constexpr std::string_view kWriteStarts = "start to update splash...\n";
-constexpr std::string_view kProgressStarts = "update->";
-
 // Every rule of the path that the system may find broken.
-constexpr std::string_view kPathRules[] = {
-    kTooShort, kNoPrefix, kNoSuffix,
-    "The input parameter is required to be at most 259 characters long\n"};
+constexpr std::u16string_view kPathRules[] = {kPathTooShort, kPathWithoutPrefix, kPathWithoutExtension, kPathTooLong};
 
 constexpr std::string_view kProgram = "splash-update: ";
 constexpr std::string_view kUsbDiskPrefix = "\\usbdisk\\";
 constexpr std::size_t kClosestShown = 3;
-
-bool Said(std::string_view said, std::string_view message) {
-    return said.find(message) != std::string_view::npos;
-}
 
 bool BeginsWithPrefix(std::string_view path) {
     return LowerAsTheSystemDoes(path.substr(0, kUsbDiskPrefix.size())) == kUsbDiskPrefix;
@@ -157,7 +144,7 @@ std::optional<std::string> DashWordHint(const std::vector<std::string>& args, st
                                      [&args](const std::string& word) { return GivenAsAnOption(args, word); });
     if (dashed == args.end()) return std::nullopt;
     const bool refused = std::any_of(std::begin(kPathRules), std::end(kPathRules),
-                                     [said](std::string_view rule) { return Said(said, rule); });
+                                     [said](std::u16string_view rule) { return Said(said, rule); });
     if (dashed != args.begin() && !refused) return std::nullopt;
     const bool option = *dashed == "--help" || *dashed == "-h" || *dashed == "--version";
     return ShellQuoted(*dashed) +
@@ -186,9 +173,9 @@ std::optional<std::string> HintWords(const std::vector<std::string>& args, std::
                                      const board::UsbDisk& disk) {
     const std::string path = Joined(args);
     if (const auto hint = DashWordHint(args, said)) return hint;
-    const bool prefixRule = Said(said, kNoPrefix);
-    if (prefixRule || Said(said, kTooShort)) return WhyThePathIsRefused(path, prefixRule, disk);
-    if (Said(said, kNoSuffix)) return WhatFollowsThePicture(path);
+    const bool prefixRule = Said(said, kPathWithoutPrefix);
+    if (prefixRule || Said(said, kPathTooShort)) return WhyThePathIsRefused(path, prefixRule, disk);
+    if (Said(said, kPathWithoutExtension)) return WhatFollowsThePicture(path);
     return UpdateNote(os::Utf8ToUtf16(path), said, disk);
 }
 
@@ -203,7 +190,7 @@ std::optional<std::string> HeadlessHint(const std::vector<std::string>& args, st
 }
 
 std::optional<std::string> UpdateNote(std::u16string_view path, std::string_view said, const board::UsbDisk& disk) {
-    if (Said(said, kOpenFailed)) return text::Escaped(WhyThePictureDidNotOpen(os::Utf16ToUtf8(path), disk));
+    if (Said(said, kPictureOpenFailed)) return text::Escaped(WhyThePictureDidNotOpen(os::Utf16ToUtf8(path), disk));
     if (auto warning = PictureWarning(path, said, disk)) return "warning: " + *warning;
     return std::nullopt;
 }
@@ -212,7 +199,7 @@ std::optional<std::string> PictureWarning(std::u16string_view path, std::string_
                                           const board::UsbDisk& disk) {
     // Only a picture the writer went on to store: one it opened and did not
     // refuse, which puts out its progress header.
-    if (!Said(said, kWriteStarts) || Said(said, kOpenFailed) || !Said(said, kProgressStarts)) {
+    if (!Said(said, kUpdateStarts) || Said(said, kPictureOpenFailed) || !Said(said, kWriteProgressStarts)) {
         return std::nullopt;
     }
     board::UsbDiskFile file = disk.Open(path);

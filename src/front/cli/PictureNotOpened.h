@@ -1,5 +1,5 @@
 // Why a picture on the USB disk did not open, and which files there the
-// person may have meant: what the system's "Open device file ... failed!" leaves out.
+// person may have meant: what the system's kPictureOpenFailed leaves out.
 #pragma once
 
 #include <cstddef>
