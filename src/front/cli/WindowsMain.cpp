@@ -15,6 +15,7 @@
 #include "front/cli/DialogRun.h"
 #include "front/cli/ProgramHelp.h"
 #include "front/cli/RunExitCode.h"
+#include "front/cli/UpdateProgress.h"
 #include "os/ConsoleText.h"
 #include "os/ProcessStart.h"
 #include "os/TerminationHold.h"
@@ -37,8 +38,18 @@ using splash::cli::kExitNoPlatform;
 
 constexpr const char* kDefaultBoard = "%LOCALAPPDATA%\\splash-update\\board";
 
+// How far a headless update has come, where a person watches stderr; taken
+// away before anything else is written there, and when the program ends.
+splash::cli::UpdateProgress& Progress() {
+    static splash::cli::UpdateProgress progress(splash::cli::ProgressWatched(), splash::cli::DrawOnStandardError);
+    return progress;
+}
+
 // A board path in it may hold any character; the line stays one line.
-void Notice(const std::string& line) { std::cerr << "splash-update: " << splash::text::Escaped(line) << '\n'; }
+void Notice(const std::string& line) {
+    Progress().Clear();
+    std::cerr << "splash-update: " << splash::text::Escaped(line) << '\n';
+}
 
 // The arguments in UTF-8, and the argument vector the dialog takes, built from them.
 struct Arguments {
@@ -90,10 +101,12 @@ int RunProgram(Arguments& args) {
                                                    splash::os::DeliverHeldTermination, Notice);
         return splash::cli::RunExitCode(closed, board->HostFailed());
     }
+    board->WatchConsole([](std::string_view text) { Progress().Take(text); });
     splash::WindowlessDialogWindow window;
     splash::SplashUpdateApp app(platform, window);
     app.InitInstance();
     board->FlushConsole();
+    Progress().Clear();
     if (const auto hint = splash::cli::HeadlessHint(args.words, platform.ConsoleText(), board->usbDisk())) {
         std::cerr << *hint << '\n';
     }
@@ -105,6 +118,7 @@ int RunProgram(Arguments& args) {
 // Before the dialog appears, the reason goes to stderr, and where the dialog
 // would have shown, into a message box: started from a menu, nobody reads stderr.
 int StartFailed(Arguments& args, const std::string& reason) {
+    Progress().Clear();
     std::cerr << "splash-update: " << splash::text::Escaped(reason) << '\n';
     const splash::dialog::DialogLibrary* dialog = TheDialog();
     if (args.words.empty() && dialog != nullptr) {

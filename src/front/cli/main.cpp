@@ -13,6 +13,7 @@
 #include "front/cli/DialogRun.h"
 #include "front/cli/ProgramHelp.h"
 #include "front/cli/RunExitCode.h"
+#include "front/cli/UpdateProgress.h"
 #include "os/ConsoleText.h"
 #include "os/ProcessStart.h"
 #include "os/TerminationHold.h"
@@ -32,8 +33,18 @@ std::u16string JoinedCommandLine(int argc, char** argv) {
     return splash::os::Utf8ToUtf16(splash::cli::JoinedArguments(Arguments(argc, argv)));
 }
 
+// How far a headless update has come, where a person watches stderr; taken
+// away before anything else is written there, and when the program ends.
+splash::cli::UpdateProgress& Progress() {
+    static splash::cli::UpdateProgress progress(splash::cli::ProgressWatched(), splash::cli::DrawOnStandardError);
+    return progress;
+}
+
 // A board path in it may hold any character; the line stays one line.
-void Notice(const std::string& line) { std::cerr << "splash-update: " << splash::text::Escaped(line) << '\n'; }
+void Notice(const std::string& line) {
+    Progress().Clear();
+    std::cerr << "splash-update: " << splash::text::Escaped(line) << '\n';
+}
 
 constexpr const char* kDefaultBoard = "${XDG_DATA_HOME:-$HOME/.local/share}/splash-update/board";
 
@@ -71,10 +82,12 @@ int RunProgram(int argc, char** argv) {
                                                    splash::os::DeliverHeldTermination, Notice);
         return splash::cli::RunExitCode(closed, platform->HostFailed());
     }
+    platform->WatchConsole([](std::string_view text) { Progress().Take(text); });
     splash::WindowlessDialogWindow window;
     splash::SplashUpdateApp app(*platform, window);
     app.InitInstance();
     platform->FlushConsole();
+    Progress().Clear();
     if (const auto hint = splash::cli::HeadlessHint(Arguments(argc, argv), console.text(),
                                                      platform->usbDisk())) {
         std::cerr << *hint << '\n';
@@ -87,6 +100,7 @@ int RunProgram(int argc, char** argv) {
 // Before the dialog appears, the reason goes to stderr, and where the dialog
 // would have shown, into a message box: started from a menu, nobody reads stderr.
 int StartFailed(int argc, char** argv, const std::string& reason) {
+    Progress().Clear();
     std::cerr << "splash-update: " << splash::text::Escaped(reason) << '\n';
     if (JoinedCommandLine(argc, argv).empty()) {
         splash::cli::ShowStartupErrorInstead(argc, argv, reason, splash::cli::kExitNoPlatform);

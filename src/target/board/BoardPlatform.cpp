@@ -499,7 +499,8 @@ void BoardPlatform::Sleep(DWORD milliseconds) {
 }
 
 void BoardPlatform::WriteConsole(std::u16string_view text) {
-    consolePending_ += os::Utf16ToUtf8(text);
+    const std::string utf8 = os::Utf16ToUtf8(text);
+    consolePending_ += utf8;
     // A line shows as soon as it ends. Text that does not end one, the "#"
     // written for each block, is let out at most every 20 ms: one console
     // write for each block would cost the update of a large picture a few
@@ -509,6 +510,8 @@ void BoardPlatform::WriteConsole(std::u16string_view text) {
         std::chrono::steady_clock::now() - consoleFlushed_ >= kProgressInterval) {
         FlushConsole();
     }
+    // Told once the console has the text: a watcher never holds it back.
+    if (consoleWatcher_) consoleWatcher_(utf8);
 }
 
 void BoardPlatform::FlushConsole() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
     }
     // Writes out the console text still pending.
     void FlushConsole();
+    // Called with each piece of console text (UTF-8) as the system writes it,
+    // for a host that shows a person more of it than the console does.
+    void WatchConsole(std::function<void(std::string_view)> watcher) { consoleWatcher_ = std::move(watcher); }
     // Called before every erase or write request reaches the flash.
     void CallBeforeFlashChanges(std::function<void()> hook) { server_.CallBeforeChanges(std::move(hook)); }
 
@@ -236,6 +240,7 @@ private:
     // Console text not yet written, and when the console was last written.
     std::string consolePending_;
     std::chrono::steady_clock::time_point consoleFlushed_{};
+    std::function<void(std::string_view)> consoleWatcher_;
 };
 
 }  // namespace splash::board
