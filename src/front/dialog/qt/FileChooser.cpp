@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "front/dialog/qt/ChooserLook.h"
 #include "front/dialog/qt/QStringFromUtf16.h"
 
 namespace splash::dialog::qt {
@@ -35,6 +36,7 @@ int RunHostFileDialog(const FileChooserRequest& request, QWidget* parent, std::s
         chooser.setDefaultSuffix(FromWide(request.settings.defaultExtension));
     }
     if (request.settings.fileName) chooser.selectFile(FromWide(request.settings.fileName));
+    const ChooserLook look(chooser, request.startDirectory);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return IDCANCEL;
     hostPath = QFile::encodeName(chooser.selectedFiles().front()).toStdString();
     return IDOK;

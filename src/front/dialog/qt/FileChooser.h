@@ -33,7 +33,8 @@ QStringList NameFiltersOf(const char16_t* filter);
 
 FileChooserRequest RequestFor(const FileDialogSettings& settings, const QString& startDirectory);
 
-// The host's own file dialog, owned by `parent`.
+// The host's own file dialog, owned by `parent`, with the start directory (the
+// board's USB disk) among its places and its columns fitted (ChooserLook).
 int RunHostFileDialog(const FileChooserRequest& request, QWidget* parent, std::string& hostPath);
 
 // A host path in UTF-16, unchanged otherwise: what a file off the USB disk is called.

@@ -4,7 +4,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <functional>
 
 #include "front/dialog/qt/FileChooser.h"
 
@@ -83,6 +88,99 @@ TEST(RunHostFileDialogTest, CancelAnswersIdCancel) {
     std::string hostPath = "unchanged";
     EXPECT_EQ(RunHostFileDialog(RequestFor(settings, QString()), nullptr, hostPath), IDCANCEL);
     EXPECT_EQ(hostPath, "unchanged");
+}
+
+
+// Runs the host's chooser on `disk` with `steps` inside it; they end it.
+void WithChooserOn(const QString& disk, const std::function<void(QFileDialog&)>& steps) {
+    const FileDialogSettings settings{nullptr, nullptr, OFN_FILEMUSTEXIST, u"bmp|*.bmp|"};
+    QObject context;
+    bool seen = false;
+    QTimer::singleShot(0, &context, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (chooser == nullptr) return;
+        seen = true;
+        steps(*chooser);
+        if (chooser->isVisible()) chooser->reject();
+    });
+    std::string hostPath;
+    RunHostFileDialog(RequestFor(settings, disk), nullptr, hostPath);
+    EXPECT_TRUE(seen) << "no file dialog was open";
+}
+
+QTreeView* DetailView(QFileDialog& chooser) { return chooser.findChild<QTreeView*>(QStringLiteral("treeView")); }
+
+TEST(RunHostFileDialogTest, TheUsbDiskIsTheFirstPlace) {
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    WithChooserOn(disk.path(), [&](QFileDialog& chooser) {
+        const QList<QUrl> places = chooser.sidebarUrls();
+        ASSERT_FALSE(places.isEmpty());
+        EXPECT_EQ(places.front(), QUrl::fromLocalFile(disk.path()));
+        EXPECT_EQ(places.count(QUrl::fromLocalFile(disk.path())), 1);
+    });
+}
+
+// Qt saves a chooser's places and columns for every program of the user's:
+// the next chooser, in any program, has them as the user left them.
+TEST(RunHostFileDialogTest, TheUsersOwnPlacesAndColumnsAreWhatIsSaved) {
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    QByteArray columnsBefore;
+    QList<QUrl> placesBefore;
+    {
+        QFileDialog before;
+        before.setOption(QFileDialog::DontUseNativeDialog);
+        placesBefore = before.sidebarUrls();
+        columnsBefore = DetailView(before)->header()->saveState();
+    }
+    WithChooserOn(disk.path(), [](QFileDialog&) {});
+    QFileDialog after;
+    after.setOption(QFileDialog::DontUseNativeDialog);
+    EXPECT_EQ(after.sidebarUrls(), placesBefore);
+    EXPECT_FALSE(after.sidebarUrls().contains(QUrl::fromLocalFile(disk.path())));
+    EXPECT_EQ(DetailView(after)->header()->saveState(), columnsBefore);
+}
+
+// Size, type and date show whole, however long the words (the chooser speaks
+// the dialog's language, whose words Qt's own widths do not allow for).
+TEST(RunHostFileDialogTest, TheDetailColumnsAreAsWideAsWhatTheyShow) {
+    QTemporaryDir disk;
+    ASSERT_TRUE(disk.isValid());
+    QFile file(disk.filePath(QStringLiteral("a picture with a rather long name of its own.bmp")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(308278, 'x'));
+    file.close();
+    WithChooserOn(disk.path(), [&](QFileDialog& chooser) {
+        QTreeView* view = DetailView(chooser);
+        ASSERT_NE(view, nullptr);
+        auto* model = qobject_cast<QFileSystemModel*>(view->model());
+        ASSERT_NE(model, nullptr);
+        QHeaderView* header = view->header();
+        const QModelIndex root = model->index(disk.path());
+        // The chooser lists the disk in a thread of its own: waited for, and
+        // for the widths to follow what it found.
+        const auto fitted = [&] {
+            if (model->rowCount(root) != 1) return false;
+            for (int column = 1; column < header->count(); ++column) {
+                const QModelIndex shown = model->index(0, column, root);
+                if (header->sectionSize(column) < view->sizeHintForIndex(shown).width()) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(fitted, 10000));
+        for (int column = 1; column < header->count(); ++column) {
+            const QString shown = model->index(0, column, root).data().toString();
+            EXPECT_FALSE(shown.isEmpty()) << column;
+            EXPECT_GE(header->sectionSize(column), view->fontMetrics().horizontalAdvance(shown))
+                << column << ": " << shown.toStdString();
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << "the heading, " << column;
+        }
+        // The name takes the rest of the view: no column is pushed out of sight.
+        int total = 0;
+        for (int column = 0; column < header->count(); ++column) total += header->sectionSize(column);
+        EXPECT_LE(total, view->viewport()->width());
+    });
 }
 
 }  // namespace
