@@ -69,27 +69,17 @@ std::optional<std::string> FileWithoutItsBackslashes(std::string_view unquoted, 
     return found;
 }
 
-// The path broke the prefix rule (or was too short to be one): how it may
-// have got so, and the command that does what was meant. None when nothing
-// is known about it.
-std::optional<std::string> WhyThePathIsRefused(std::string_view path, bool prefixRule,
-                                               const board::UsbDisk& disk) {
+// The path broke the prefix rule (or was too short to be one): where it
+// leads, in words that fit a path however it was given (typed into the
+// dialog, chosen there, or given to the shell), and the command that does
+// what was meant. None when nothing is known about it.
+std::optional<std::string> WhereThePathLeads(std::string_view path, bool prefixRule, const board::UsbDisk& disk) {
     if (path.empty()) return std::nullopt;
-    const bool backslashes = path.find('\\') != std::string_view::npos;
-    // The shell takes unquoted backslashes away: \usbdisk\logo.bmp arrives as usbdisklogo.bmp.
-    if (!backslashes && LowerAsTheSystemDoes(path.substr(0, 7)) == "usbdisk" && path.size() > 7) {
-        const std::string meant = FileWithoutItsBackslashes(path, disk)
-                                      .value_or(std::string(kUsbDiskPrefix) + std::string(path.substr(7)));
-        return Arrived(path) + ": the shell took its backslashes away; quote it: " + UpdateCommand(meant);
-    }
-    if (path.front() == '"' || path.front() == '\'') {
-        std::string_view inner = path.substr(1);
-        if (!inner.empty() && inner.back() == path.front()) inner.remove_suffix(1);
-        return Arrived(path) + ", quotes and all: quote it once: " + UpdateCommand(inner);
-    }
-    // A file of this computer, given by its own path.
+    // A file of this computer, given by its own path; backslashes separate
+    // its names only where cmd is the shell.
+    const bool hostPathLike = kHostShell == Shell::Cmd || path.find('\\') == std::string_view::npos;
     std::error_code error;
-    if (!backslashes && std::filesystem::is_regular_file(os::PathFromText(path), error)) {
+    if (hostPathLike && std::filesystem::is_regular_file(os::PathFromText(path), error)) {
         if (const auto device = disk.DevicePathFor(os::PathFromText(path))) {
             const std::string name = os::Utf16ToUtf8(*device);
             return Arrived(path) + ", a path on this computer; the board names that file " + name + ": " +
@@ -109,6 +99,27 @@ std::optional<std::string> WhyThePathIsRefused(std::string_view path, bool prefi
     if (!prefixRule) return std::nullopt;
     return Arrived(path) + "; it must begin with \\usbdisk\\, the board's USB disk (" +
            os::PathText(disk.directory()) + "), e.g. " + UpdateCommand(std::string(kUsbDiskPrefix) + PictureName(path));
+}
+
+// The path broke the prefix rule (or was too short to be one): how it may
+// have got so on its way through the shell, else where it leads; none when
+// nothing is known about it.
+std::optional<std::string> WhyThePathIsRefused(std::string_view path, bool prefixRule,
+                                               const board::UsbDisk& disk) {
+    if (path.empty()) return std::nullopt;
+    const bool backslashes = path.find('\\') != std::string_view::npos;
+    // The shell takes unquoted backslashes away: \usbdisk\logo.bmp arrives as usbdisklogo.bmp.
+    if (!backslashes && LowerAsTheSystemDoes(path.substr(0, 7)) == "usbdisk" && path.size() > 7) {
+        const std::string meant = FileWithoutItsBackslashes(path, disk)
+                                      .value_or(std::string(kUsbDiskPrefix) + std::string(path.substr(7)));
+        return Arrived(path) + ": the shell took its backslashes away; quote it: " + UpdateCommand(meant);
+    }
+    if (path.front() == '"' || path.front() == '\'') {
+        std::string_view inner = path.substr(1);
+        if (!inner.empty() && inner.back() == path.front()) inner.remove_suffix(1);
+        return Arrived(path) + ", quotes and all: quote it once: " + UpdateCommand(inner);
+    }
+    return WhereThePathLeads(path, prefixRule, disk);
 }
 
 // The path broke the ending rule yet holds ".bmp": what follows the last one
@@ -190,6 +201,13 @@ std::optional<std::string> HeadlessHint(const std::vector<std::string>& args, st
 }
 
 std::optional<std::string> UpdateNote(std::u16string_view path, std::string_view said, const board::UsbDisk& disk) {
+    // The dialog's path box takes any text: a path the system refused by its
+    // beginning is told where it leads (the shell had no part in it).
+    const bool prefixRule = Said(said, kPathWithoutPrefix);
+    if (prefixRule || Said(said, kPathTooShort)) {
+        const std::optional<std::string> words = WhereThePathLeads(os::Utf16ToUtf8(path), prefixRule, disk);
+        return words ? std::optional<std::string>(text::Escaped(*words)) : std::nullopt;
+    }
     if (Said(said, kPictureOpenFailed)) return text::Escaped(WhyThePictureDidNotOpen(os::Utf16ToUtf8(path), disk));
     if (auto warning = PictureWarning(path, said, disk)) return "warning: " + *warning;
     return std::nullopt;

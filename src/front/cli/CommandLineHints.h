@@ -23,8 +23,10 @@ std::optional<std::string> HeadlessHint(const std::vector<std::string>& args, st
                                         const board::UsbDisk& disk);
 
 // After a run on `path` (the path as the system got it) in which the system
-// said `said` (UTF-8): why the picture did not open and the closest names on
-// the disk, or that the picture it wrote is no 8-bit BMP; none otherwise. The
+// said `said` (UTF-8): where a path the system refused by its beginning
+// leads ("..., a path on this computer; ...: copy it there and run ..."), why
+// the picture did not open and the closest names on the disk, or that the
+// picture it wrote is no 8-bit BMP; none otherwise. The
 // words for both modes, without the program's mark and escaped as the hint
 // is: "\usbdisk\x.bmp did not open: ...", "warning: \usbdisk\x.bmp is not an 8-bit BMP: ...".
 std::optional<std::string> UpdateNote(std::u16string_view path, std::string_view said, const board::UsbDisk& disk);
