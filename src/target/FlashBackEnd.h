@@ -2,6 +2,17 @@
 // it does by block and sector. The flash requests of both routes are read in
 // one place (FlashServer), which calls this; the simulated NAND is one back
 // end, the test doubles' scripted flashes are others.
+//
+// Where another back end goes: a board's platform is given its flash as a
+// board::BoardFlash (target/board/BoardFlash.h: this interface, with the hold
+// the platform takes and lets go of), through BoardPlatform::Open; the
+// board's own is board::ImageFlash, its image file served by SimulatedNand.
+// A real device is a BoardFlash of its own, in a folder of its own below
+// target/ (target/<device>/), passed to Open in place of the image. A chip
+// with other rules (other page order, other status words) is a flash beside
+// SimulatedNand that an ImageFlash-like holder serves, asking FlashFaults
+// before each request as SimulatedNand does, so that the board's fault lists
+// keep working on it.
 #pragma once
 
 #include <cstdint>
@@ -31,12 +42,13 @@ public:
                               std::span<const std::uint8_t> data,
                               std::span<const std::uint8_t> sectorInfo) = 0;
 
+    // A board's platform owns its back end through this interface.
+    virtual ~FlashBackEnd() = default;
+
 protected:
-    // Back ends are owned by their concrete type, never deleted through this one.
     FlashBackEnd() = default;
     FlashBackEnd(const FlashBackEnd&) = default;
     FlashBackEnd& operator=(const FlashBackEnd&) = default;
-    ~FlashBackEnd() = default;
 };
 
 }  // namespace splash::target

@@ -10,7 +10,7 @@
 #include "os/TextEncoding.h"
 #include "target/board/BoardLocation.h"
 #include "target/board/CaseFold.h"
-#include "target/board/LockedImage.h"
+#include "target/board/ImageFlash.h"
 
 namespace splash::board {
 
@@ -40,7 +40,7 @@ BoardError InBoard(const std::filesystem::path& dir, const BoardError& error) {
 }  // namespace
 
 BoardPlatform::Contents BoardPlatform::ReadBoard(const std::filesystem::path& dir, const NoticeCallback& notice,
-                                                 const Waiting* lockedAs) {
+                                                 const Waiting* lockedAs, BoardFlash& flash) {
     if (!IsBoard(dir)) {
         throw NotABoard(dir);
     }
@@ -55,61 +55,68 @@ BoardPlatform::Contents BoardPlatform::ReadBoard(const std::filesystem::path& di
     } catch (const BoardError& error) {
         throw InBoard(dir, error);
     }
-    std::optional<BoardLock> imageLock;
-    std::optional<NandImage> image;
     if (lockedAs != nullptr) {
-        LockedImage locked = OpenLockedImage(dir, config, NandImage::Access::ReadWrite, onBusy, keepWaiting);
-        image.emplace(std::move(locked.image));
-        imageLock.emplace(std::move(locked.lock));
+        flash.Hold(config, onBusy, keepWaiting);
     } else {
-        image.emplace(NandImage::Open(BoardImageFile(dir, config), config.flash, NandImage::Access::ReadWrite));
+        flash.Check(config);
     }
-    // The flash layer's answer to a failed request carries no reason; the
-    // host's is worth telling.
-    image->ReportIoErrorsTo(notice);
-    SimulatedNand nand(std::move(*image), config.faults);
-    RegistryHive registry = RegistryHive::Load(dir / kRegistryFileName);
-    return Contents{std::move(lock), std::move(config), std::move(nand), std::move(imageLock), std::move(registry)};
+    try {
+        RegistryHive registry = RegistryHive::Load(dir / kRegistryFileName);
+        return Contents{std::move(lock), std::move(config), std::move(registry)};
+    } catch (...) {
+        // Nothing is held when the board cannot be.
+        flash.Release();
+        throw;
+    }
 }
 
-std::unique_ptr<BoardPlatform> BoardPlatform::Open(const std::filesystem::path& dir,
-                                                   const NoticeCallback& notice) {
+std::unique_ptr<BoardFlash> BoardPlatform::FlashOrImage(std::unique_ptr<BoardFlash> flash,
+                                                        const std::filesystem::path& dir,
+                                                        const NoticeCallback& notice) {
+    return flash != nullptr ? std::move(flash) : std::make_unique<ImageFlash>(dir, notice);
+}
+
+std::unique_ptr<BoardPlatform> BoardPlatform::Open(const std::filesystem::path& dir, const NoticeCallback& notice,
+                                                   std::unique_ptr<BoardFlash> flash) {
     const Waiting asOpened;
-    return std::unique_ptr<BoardPlatform>(new BoardPlatform(dir, ReadBoard(dir, notice, &asOpened), notice));
+    flash = FlashOrImage(std::move(flash), dir, notice);
+    Contents contents = ReadBoard(dir, notice, &asOpened, *flash);
+    return std::unique_ptr<BoardPlatform>(new BoardPlatform(dir, std::move(contents), notice, std::move(flash)));
 }
 
 std::unique_ptr<BoardPlatform> BoardPlatform::OpenNotHeld(const std::filesystem::path& dir,
-                                                          const NoticeCallback& notice) {
-    std::unique_ptr<BoardPlatform> board(new BoardPlatform(dir, ReadBoard(dir, notice, nullptr), notice));
+                                                          const NoticeCallback& notice,
+                                                          std::unique_ptr<BoardFlash> flash) {
+    flash = FlashOrImage(std::move(flash), dir, notice);
+    Contents contents = ReadBoard(dir, notice, nullptr, *flash);
+    std::unique_ptr<BoardPlatform> board(new BoardPlatform(dir, std::move(contents), notice, std::move(flash)));
     board->holds_ = 0;
     board->openersHoldLives_ = false;
-    board->nand_.CloseImage();
     return board;
 }
 
-BoardPlatform::BoardPlatform(std::filesystem::path dir, Contents contents, NoticeCallback notice)
+BoardPlatform::BoardPlatform(std::filesystem::path dir, Contents contents, NoticeCallback notice,
+                             std::unique_ptr<BoardFlash> flash)
     : dir_(std::move(dir)),
       notice_(std::move(notice)),
       lock_(std::move(contents.lock)),
-      imageLock_(std::move(contents.imageLock)),
       config_(std::move(contents.config)),
-      nand_(std::move(contents.nand)),
-      server_(nand_, addresses_),
+      flash_(std::move(flash)),
+      server_(*flash_, addresses_),
       usbDisk_(UsbDiskDirectory(dir_, config_)),
       registry_(std::move(contents.registry)) {}
 
 std::shared_ptr<void> BoardPlatform::Hold(const Waiting& waiting) {
     if (!held()) {
-        Contents contents = ReadBoard(dir_, notice_, &waiting);
-        // The image let go of may have failed; the exit code still has to tell.
+        // The flash let go of may have failed; the exit code still has to tell.
         imageFailedBefore_ = HostFailed();
-        // The server and the callers' references stay with these objects: only what they hold changes.
+        // The flash is held afresh by the back end itself, which stays the
+        // server's; the callers' references stay with these objects too: only what they hold changes.
+        Contents contents = ReadBoard(dir_, notice_, &waiting, *flash_);
         config_ = std::move(contents.config);
-        nand_ = std::move(contents.nand);
         usbDisk_ = UsbDisk(UsbDiskDirectory(dir_, config_));
         registry_ = std::move(contents.registry);
         lock_ = std::move(contents.lock);
-        imageLock_ = std::move(contents.imageLock);
     }
     ++holds_;
     return std::shared_ptr<void>(this, [](void* platform) { static_cast<BoardPlatform*>(platform)->EndHold(); });
@@ -126,12 +133,10 @@ void BoardPlatform::EndHold() {
     if (holds_ == 0 && handles_.empty() && keys_.empty()) {
         // The next hold reads registry.reg afresh.
         FinishRegistry();
-        imageLock_.reset();
+        // The next hold takes the flash afresh; until then it is not kept
+        // (for the board's image: not kept open, so that it can be replaced).
+        flash_->Release();
         lock_.reset();
-        // The next hold opens the image afresh. Until then the file is not
-        // kept open: on Windows an open file cannot be replaced, and a board
-        // made anew meanwhile (create --force) replaces its nand.img.
-        nand_.CloseImage();
     }
 }
 
@@ -165,8 +170,8 @@ BOOL BoardPlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void* ou
     if (bytesReturned != nullptr) *bytesReturned = 0;
     if (!held()) return Fail(ERROR_NOT_READY);
     if (!config_.kernel_route) return Fail(ERROR_NOT_SUPPORTED);
-    // An image that is no longer the board's serves nothing: the chip is gone.
-    nand_.ImageStillTheBoards();
+    // A flash that is no longer the board's serves nothing: the chip is gone.
+    flash_->StillTheBoards();
     const target::FlashReply reply = server_.Kernel(code, in, inSize, out, outSize);
     if (bytesReturned != nullptr) *bytesReturned = reply.bytesReturned;
     return reply.served ? TRUE : Fail(reply.error);
@@ -184,7 +189,7 @@ BOOL BoardPlatform::DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD i
     }
     if (name == nullptr) return Fail(ERROR_INVALID_HANDLE);
     if (!SameDevice(*name, config_.nand_device)) return Fail(ERROR_INVALID_PARAMETER);
-    nand_.ImageStillTheBoards();
+    flash_->StillTheBoards();
     const target::FlashReply reply = server_.Driver(code, in, inSize, out, outSize);
     if (bytesReturned != nullptr) *bytesReturned = reply.bytesReturned;
     return reply.served ? TRUE : Fail(reply.error);

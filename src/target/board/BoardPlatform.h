@@ -21,7 +21,7 @@
 #include "target/board/BoardConfig.h"
 #include "target/board/BoardLock.h"
 #include "target/board/RegistryHive.h"
-#include "target/board/SimulatedNand.h"
+#include "target/board/BoardFlash.h"
 #include "target/board/UsbDisk.h"
 
 namespace splash::board {
@@ -38,15 +38,19 @@ public:
     // image itself (a board whose image another board shares waits for it
     // too), and reads registry.reg.
     // Throws BoardError with the reason when the board cannot be used.
+    // The flash requests are served by `flash`, held and let go of with the
+    // board; by the image board.json names (ImageFlash) when none is given.
     static std::unique_ptr<BoardPlatform> Open(const std::filesystem::path& dir,
-                                               const NoticeCallback& notice = {});
+                                               const NoticeCallback& notice = {},
+                                               std::unique_ptr<BoardFlash> flash = nullptr);
     // The same board, not held: read as Open reads it but without its locks
     // (no wait, however busy the board is), its image closed again. Held
     // only while a hold lives; the first one waits for the board as Hold does.
     // For a program that idles from its start (the dialog), so that a busy
     // board is waited for where the program can show the wait.
     static std::unique_ptr<BoardPlatform> OpenNotHeld(const std::filesystem::path& dir,
-                                                      const NoticeCallback& notice = {});
+                                                      const NoticeCallback& notice = {},
+                                                      std::unique_ptr<BoardFlash> flash = nullptr);
 
     ~BoardPlatform() override;
     BoardPlatform(const BoardPlatform&) = delete;
@@ -102,7 +106,7 @@ public:
     // of a registry value. What the host would not save of the registry is
     // told to the notice once, in one line, when the board lets go of the
     // registry (its hold ends, or the platform goes), after one more try.
-    bool HostFailed() const { return imageFailedBefore_ || nand_.gone(); }
+    bool HostFailed() const { return imageFailedBefore_ || flash_->Gone(); }
 
     const BoardConfig& config() const { return config_; }
     const std::filesystem::path& directory() const { return dir_; }
@@ -115,7 +119,7 @@ public:
     // before the board serves it.
     const target::TargetAddressSpace& targetAddresses() const { return addresses_; }
     // The flash as it stands, for a test to read back.
-    const SimulatedNand& flash() const { return nand_; }
+    const BoardFlash& flash() const { return *flash_; }
 
     BOOL KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
                          DWORD* bytesReturned) override;
@@ -173,19 +177,22 @@ private:
         bool changed = false;
     };
 
-    // What a board holds while it is held, read under its locks (or, for
-    // OpenNotHeld, without them: no locks then).
+    // What a board holds while it is held, read under its lock (or, for
+    // OpenNotHeld, without it: no lock then). The flash is held (or only
+    // checked) as part of the reading, and let go of again when a later part fails.
     struct Contents {
         std::optional<BoardLock> lock;
         BoardConfig config;
-        SimulatedNand nand;
-        std::optional<BoardLock> imageLock;
         RegistryHive registry;
     };
     static Contents ReadBoard(const std::filesystem::path& dir, const NoticeCallback& notice,
-                              const Waiting* lockedAs);
+                              const Waiting* lockedAs, BoardFlash& flash);
+    // The flash given to Open, or the board's image when none was.
+    static std::unique_ptr<BoardFlash> FlashOrImage(std::unique_ptr<BoardFlash> flash,
+                                                    const std::filesystem::path& dir, const NoticeCallback& notice);
 
-    BoardPlatform(std::filesystem::path dir, Contents contents, NoticeCallback notice);
+    BoardPlatform(std::filesystem::path dir, Contents contents, NoticeCallback notice,
+                  std::unique_ptr<BoardFlash> flash);
     void EndHold();
 
     HANDLE AddHandle(HandleObject object);
@@ -212,9 +219,8 @@ private:
     std::filesystem::path dir_;
     NoticeCallback notice_;
     std::optional<BoardLock> lock_;  // none while the board is not held
-    std::optional<BoardLock> imageLock_;
     BoardConfig config_;
-    SimulatedNand nand_;
+    std::unique_ptr<BoardFlash> flash_;  // never null
     target::TargetAddressSpace addresses_;
     target::FlashServer server_;
     UsbDisk usbDisk_;
