@@ -1,6 +1,6 @@
 #include "text/PictureHeader.h"
 
-#include <array>
+#include "text/CountText.h"
 
 namespace splash::text {
 
@@ -14,6 +14,7 @@ constexpr std::size_t kWidthOffset = 18;
 constexpr std::size_t kHeightOffset = 22;
 constexpr std::size_t kBitCountOffset = 28;
 constexpr std::size_t kHeaderBytes = 30;
+static_assert(kHeaderBytes == FileHead{}.bytes.size());
 
 std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at) {
     return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
@@ -39,31 +40,42 @@ std::optional<std::string> WhyNotAnEightBitBmp(std::span<const std::uint8_t> hea
                                                std::uint64_t fileSize) {
     if (!BeginsWithBm(header)) return "its header does not begin with \"BM\"";
     const std::optional<BmpFacts> facts = ReadBmpFacts(header);
-    if (!facts) return "it is too short for a BMP header (" + std::to_string(fileSize) + " bytes)";
+    if (!facts) return "it is too short for a BMP header (" + CountText(fileSize, "byte", "bytes") + ")";
     if (facts->bitsPerPixel != 8) {
-        return "its header gives " + std::to_string(facts->bitsPerPixel) + " bits a pixel, not 8";
+        return "its header gives " + CountText(facts->bitsPerPixel, "bit", "bits") + " a pixel, not 8";
     }
     const std::uint32_t declared = Le32(header, kSizeOffset);
-    if (declared != fileSize) {
-        return "its header gives a size of " + std::to_string(declared) + " bytes, but the file holds " +
+    if (declared > fileSize) {
+        return "its header gives a size of " + CountText(declared, "byte", "bytes") + ", but the file holds " +
                std::to_string(fileSize);
     }
     return std::nullopt;
 }
 
-std::optional<std::string> WhyFileIsNotAnEightBitBmp(os::HostFile& file) {
+std::uint64_t BytesAfterThePicture(std::span<const std::uint8_t> header, std::uint64_t fileSize) {
+    if (!ReadBmpFacts(header)) return 0;
+    const std::uint32_t declared = Le32(header, kSizeOffset);
+    return declared < fileSize ? fileSize - declared : 0;
+}
+
+std::string BytesAfterThePictureText(std::uint64_t bytes) {
+    return CountText(bytes, "byte", "bytes") + (bytes == 1 ? " after the picture is" : " after the picture are") +
+           " stored but not shown";
+}
+
+std::optional<FileHead> ReadFileHead(os::HostFile& file) {
     std::error_code error;
     const std::optional<std::uint64_t> size = file.Size(error);
     if (!size) return std::nullopt;
-    std::array<std::uint8_t, kHeaderBytes> header{};
-    std::size_t got = 0;
-    while (got < header.size()) {
-        const std::size_t n = file.Read(std::span(header).subspan(got), error);
+    FileHead head;
+    head.size = *size;
+    while (head.got < head.bytes.size()) {
+        const std::size_t n = file.Read(std::span(head.bytes).subspan(head.got), error);
         if (error) return std::nullopt;
         if (n == 0) break;
-        got += n;
+        head.got += n;
     }
-    return WhyNotAnEightBitBmp(std::span(header).first(got), *size);
+    return head;
 }
 
 }  // namespace splash::text

@@ -2,6 +2,8 @@
 // loader shows. The system writes any file as it is; this only warns.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -31,11 +33,30 @@ std::optional<BmpFacts> ReadBmpFacts(std::span<const std::uint8_t> header);
 
 // Why a file of `fileSize` bytes that begins with `header` (its first bytes,
 // up to 30) is not an 8-bit BMP: "its header does not begin with \"BM\"",
-// "its header gives 24 bits a pixel, not 8", ... None when it is one.
+// "its header gives 24 bits a pixel, not 8", ... None when it is one, bytes
+// after the picture or not.
 std::optional<std::string> WhyNotAnEightBitBmp(std::span<const std::uint8_t> header,
                                                std::uint64_t fileSize);
 
-// The same for a file just opened, read from its start; none when it cannot be read.
-std::optional<std::string> WhyFileIsNotAnEightBitBmp(os::HostFile& file);
+// How many bytes of a file of `fileSize` bytes lie past the picture its
+// header gives the size of: the system writes them with it, and the boot
+// loader, which reads as far as the header says, never shows them. 0 when
+// none do or the header gives no size.
+std::uint64_t BytesAfterThePicture(std::span<const std::uint8_t> header, std::uint64_t fileSize);
+
+// "12 bytes after the picture are stored but not shown".
+std::string BytesAfterThePictureText(std::uint64_t bytes);
+
+// A file's first bytes (up to 30), enough for the facts above, and its size.
+struct FileHead {
+    std::array<std::uint8_t, 30> bytes{};
+    std::size_t got = 0;
+    std::uint64_t size = 0;
+
+    std::span<const std::uint8_t> header() const { return std::span(bytes).first(got); }
+};
+
+// The head of a file just opened, read from its start; none when it cannot be read.
+std::optional<FileHead> ReadFileHead(os::HostFile& file);
 
 }  // namespace splash::text

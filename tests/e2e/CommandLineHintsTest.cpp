@@ -236,7 +236,8 @@ TEST(CommandLineHints, ControlCharactersInNamesAreShownEscaped) {
         RunProgram(SplashUpdateProgram(), {"\\usbdisk\\logo.bmp"}, {{"SPLASH_BOARD", "/nonexistent/a\x1b]0;b"}});
     EXPECT_EQ(noBoard.exitCode, 2);
     EXPECT_EQ(noBoard.err, "splash-update: SPLASH_BOARD names /nonexistent/a\\x1b]0;b, which is not a board (it has "
-                           "no board.json); make one with `splash-board create /nonexistent/a\\x1b]0;b`\n");
+                           "no board.json); make one with `splash-board create " +
+                               AsTheProgramQuotes("'/nonexistent/a\\x1b]0;b'") + "`\n");
 }
 
 // A path that is fine says nothing more, a word with a dash inside it included.
@@ -288,10 +289,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SpoiledPicture{"TwentyFourBits", [](std::vector<std::uint8_t>& p) { p[28] = 24; },
                          "its header gives 24 bits a pixel, not 8"},
-        SpoiledPicture{"SizeOfAnotherFile",
-                         [](std::vector<std::uint8_t>& p) { p.resize(p.size() + 5, 0); },
-                         "its header gives a size of 3000 bytes, but the file holds 3005"}),
+        SpoiledPicture{"OneBit", [](std::vector<std::uint8_t>& p) { p[28] = 1; },
+                         "its header gives 1 bit a pixel, not 8"}),
     [](const auto& info) { return info.param.name; });
+
+// An 8-bit BMP with more after it than its header gives is one all the same:
+// the file is written whole, and the warning says what of it the boot loader
+// leaves out.
+TEST(CommandLineHints, BytesAfterThePictureAreSaidToBeStoredButNotShown) {
+    TestBoard board;
+    std::vector<std::uint8_t> picture = MakePicture(3000);
+    picture.resize(picture.size() + 5, 0);
+    board.PutFile("odd.bmp", picture);
+
+    const ProgramResult run =
+        RunProgram(SplashUpdateProgram(), {"\\usbdisk\\Odd.bmp"}, {{"SPLASH_BOARD", board.boardEnv()}});
+
+    EXPECT_EQ(run.out, kWriteStarts +
+                           "Nand_UpdateSplash: size of \\usbdisk\\odd.bmp = 3005 bytes\nupdate->#\n"
+                           "Update is done, reset the system please.\n");
+    EXPECT_EQ(run.err, "splash-update: warning: \\usbdisk\\Odd.bmp: 5 bytes after the picture are stored but not "
+                       "shown\n");
+    EXPECT_EQ(run.exitCode, 0);
+    std::vector<std::uint8_t> first = board.BlockData(16);
+    first.resize(picture.size());
+    EXPECT_EQ(first, picture);
+}
 
 class UnshowablePictureTest : public ::testing::TestWithParam<SpoiledPicture> {};
 

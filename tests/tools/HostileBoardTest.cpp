@@ -224,11 +224,11 @@ TEST_F(HostileBoardTest, EveryLineOnStderrBeginsWithTheToolsName) {
     // A line end or a terminal's escape in a path or a word given is shown escaped.
     const std::string strange = dir_ + "/a\x1b[31mb\nc";
     const std::string shown = dir_ + "/a\\x1b[31mb\\nc";
-    // The command suggests the directory in quotes for cmd; a POSIX shell's names it as it is.
+    // The command suggests the directory in quotes, for the host's shell.
 #ifdef _WIN32
     const std::string suggested = "\"" + shown + "\"";
 #else
-    const std::string suggested = shown;
+    const std::string suggested = "'" + shown + "'";
 #endif
     EXPECT_EQ(Run({"--board", strange, "info"}).err,
               "splash-board: --board names " + shown + ", which is not a board (it has no board.json); make one "

@@ -90,7 +90,7 @@ TEST_F(SplashOnBoardTest, ABoardNamedInTheLongFormIsTheSameBoard) {
 TEST_F(SplashOnBoardTest, ExtractWritesThePictureAsTheBootLoaderReadsIt) {
     const ToolResult run = Run({"extract", Out("back.bmp")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "extracted 24676 bytes from 4 blocks (259 to 263) to " + Out("back.bmp") + "\n");
+    EXPECT_EQ(run.out, "extracted 24676 bytes from 4 blocks (259, 260, 262, 263) to " + Out("back.bmp") + "\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadWholeFile(Out("back.bmp")), picture_);
 }
@@ -127,7 +127,7 @@ TEST_F(SplashOnBoardTest, ExtractRefusesASizeBeyondTheRoomLeft) {
 TEST_F(SplashOnBoardTest, VerifyPassesOnlyTheExactPicture) {
     const ToolResult run = Run({"verify", pictureFile_});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(run.out, pictureFile_ + " matches the splash: 24676 bytes in 4 blocks from block 259\n");
+    EXPECT_EQ(run.out, pictureFile_ + " matches the splash: 24676 bytes in 4 blocks (259, 260, 262, 263)\n");
 }
 
 struct Damage {
@@ -232,7 +232,7 @@ TEST_F(SplashOnBoardTest, MapMarksTheStartThePictureAndTheMissingBlocks) {
     EXPECT_EQ(lines[5], "  256  ..XS#X##........ ................ ............---- ----------------");
     EXPECT_EQ(lines[256], "16320  ---------------- ---------------- ---------------- ----------------");
     EXPECT_EQ(lines[259], "splash start: logical block 256 -> block 259");
-    EXPECT_EQ(lines[260], "picture: 24676 bytes in 4 blocks, 259 to 263");
+    EXPECT_EQ(lines[260], "picture: 24676 bytes in 4 blocks (259, 260, 262, 263)");
 }
 
 TEST_F(SplashOnBoardTest, BadClearsOnlyTheBadBlockByteOfTheFirstSector) {

@@ -2,12 +2,14 @@
 
 #include <sstream>
 
+#include "text/CountText.h"
+
 namespace splash::tool {
 
 std::string GeometryText(const board::FlashGeometry& g) {
-    return std::to_string(g.blocks) + " blocks of " + std::to_string(g.sectors_per_block) +
-           " sectors of " + std::to_string(g.sector_bytes) + " + " + std::to_string(g.spare_bytes) +
-           " spare bytes, flash type " + std::to_string(g.flash_type);
+    return text::CountText(g.blocks, "block", "blocks") + " of " +
+           text::CountText(g.sectors_per_block, "sector", "sectors") + " of " + std::to_string(g.sector_bytes) +
+           " + " + text::CountText(g.spare_bytes, "spare byte", "spare bytes") + ", flash type " + std::to_string(g.flash_type);
 }
 
 std::string BlockListText(const std::vector<std::uint32_t>& blocks) {

@@ -23,7 +23,32 @@ namespace {
 // every description wrapped so that no line passes kHelpColumns.
 class WrappingFormatter final : public CLI::Formatter {
 public:
-    WrappingFormatter() { column_width(30); }
+    // `boardless` names the subcommands whose help leaves out the global options.
+    explicit WrappingFormatter(const std::vector<std::string>& boardless) : boardless_(boardless) {
+        column_width(30);
+    }
+
+    // A subcommand's help as CLI11 lays it out, with the global options that
+    // may stand after its name (--board) in a group of their own: CLI11 lists
+    // only the subcommand's own.
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+        const CLI::App* parent = app->get_parent();
+        if (mode == CLI::AppFormatMode::Sub || parent == nullptr ||
+            std::find(boardless_.begin(), boardless_.end(), app->get_name()) != boardless_.end()) {
+            return CLI::Formatter::make_help(app, std::move(name), mode);
+        }
+        const std::vector<const CLI::Option*> global = parent->get_options([parent](const CLI::Option* option) {
+            return option->nonpositional() && option != parent->get_help_ptr() &&
+                   option != parent->get_help_all_ptr() && option != parent->get_version_ptr();
+        });
+        std::stringstream out;
+        out << make_description(app) << make_usage(app, name) << make_positionals(app)
+            << make_groups(app, mode)
+            << make_group("Global options (before or after the subcommand)", false, global)
+            << make_subcommands(app, mode) << '\n'
+            << make_footer(app);
+        return out.str();
+    }
 
     std::string make_description(const CLI::App* app) const override {
         return WrapText(CLI::Formatter::make_description(app), kHelpColumns);
@@ -43,6 +68,8 @@ public:
 
 private:
     std::size_t RightColumnWidth() const { return kHelpColumns - get_column_width(); }
+
+    const std::vector<std::string>& boardless_;
 };
 
 // A value that an option's own reading refused; the message is the tool's.
@@ -147,7 +174,7 @@ bool Subcommand::Parsed() const { return app_->parsed(); }
 CommandLine::CommandLine(const std::string& description, const std::string& program, const std::string& version)
     : app_(std::make_unique<CLI::App>(description, program)) {
     // Before the subcommands are added: each takes its parent's formatter.
-    app_->formatter(std::make_shared<WrappingFormatter>());
+    app_->formatter(std::make_shared<WrappingFormatter>(boardless_));
     app_->set_version_flag("--version", version, "Print the version and exit");
     app_->require_subcommand(1);
     // Words the parser does not know are kept, not refused, so that the tool
@@ -160,9 +187,10 @@ CommandLine::CommandLine(const std::string& description, const std::string& prog
 
 CommandLine::~CommandLine() = default;
 
-Subcommand CommandLine::Add(const std::string& name, const std::string& description) {
+Subcommand CommandLine::Add(const std::string& name, const std::string& description, BoardUse use) {
     CLI::App* app = app_->add_subcommand(name, description);
     names_.push_back(name);
+    if (use == BoardUse::NoBoard) boardless_.push_back(name);
     // The global options may also follow the subcommand's name.
     app->fallthrough();
     return Subcommand(app);

@@ -56,6 +56,10 @@ private:
     CLI::App* app_;
 };
 
+// Whether a subcommand works on a board, so that its help names the global
+// --board option, which may also follow the subcommand's name.
+enum class BoardUse { Board, NoBoard };
+
 // The program's command line: global options before or after exactly one
 // subcommand, --help and --version, the help wrapped to a terminal's width.
 class CommandLine {
@@ -66,7 +70,7 @@ public:
     CommandLine& operator=(const CommandLine&) = delete;
 
     Subcommand Global() { return Subcommand(app_.get()); }
-    Subcommand Add(const std::string& name, const std::string& description);
+    Subcommand Add(const std::string& name, const std::string& description, BoardUse use = BoardUse::Board);
 
     // Parses the arguments. When that ends the program (help or the version
     // asked for, or a usage error, which is explained on stderr in the tool's
@@ -86,7 +90,8 @@ private:
     std::optional<Problem> Mistake(const std::vector<std::string>& args, const CLI::ParseError* error) const;
 
     std::unique_ptr<CLI::App> app_;
-    std::vector<std::string> names_;  // the subcommands'
+    std::vector<std::string> names_;      // the subcommands'
+    std::vector<std::string> boardless_;  // the subcommands that need no board
 };
 
 }  // namespace splash::tool

@@ -13,6 +13,7 @@
 #include "target/board/BoardError.h"
 #include "target/board/BoardLocation.h"
 #include "target/board/FlashFaultKinds.h"
+#include "text/CountText.h"
 
 namespace splash::tool {
 
@@ -57,7 +58,7 @@ int RunCreate(const GlobalOptions& global, CreateOptions& options) {
     for (const std::uint32_t block : options.bad) {
         if (block >= config.flash.blocks) {
             throw UsageError("--bad: block " + std::to_string(block) + " is past the flash's " +
-                             std::to_string(config.flash.blocks) + " blocks");
+                             text::CountText(config.flash.blocks, "block", "blocks"));
         }
     }
 

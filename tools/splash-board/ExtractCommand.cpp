@@ -5,6 +5,7 @@
 
 #include "BoardAccess.h"
 #include "OutputFile.h"
+#include "PictureFacts.h"
 #include "SplashReader.h"
 #include "text/EscapedInput.h"
 
@@ -28,8 +29,9 @@ int RunExtract(const GlobalOptions& global, const std::string& out) {
                        static_cast<std::streamsize>(piece.picture.size()));
         });
     });
-    std::cout << "extracted " << splash.length << " bytes from " << splash.blocks.size() << " blocks ("
-              << splash.blocks.front() << " to " << splash.blocks.back() << ") to " << out << "\n";
+    std::cout << "extracted " << CountText(splash.length, "byte", "bytes") << " from "
+              << CountText(splash.blocks.size(), "block", "blocks") << " (" << BlockRunsText(splash.blocks) << ") to "
+              << out << "\n";
     return kExitSuccess;
 }
 

@@ -23,7 +23,7 @@ void Line(const std::string& label, const std::string& value) {
 
 std::string ReservedText(const RawFlash& flash) {
     const std::uint32_t count = flash.ReservedBlockCount();
-    std::string text = std::to_string(count) + " blocks";
+    std::string text = CountText(count, "block", "blocks");
     if (count == 0) return text + " (a block is larger than the region's 128 MiB)";
     text += ", 0 to " + std::to_string(count - 1);
     if (count > flash.BlockCount()) {

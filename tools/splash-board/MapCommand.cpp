@@ -62,10 +62,8 @@ int RunMap(const GlobalOptions& global, bool json) {
     try {
         const SplashLocation splash = LocateSplash(flash);
         marks.pictureBlocks = splash.blocks;
-        splashLine = "picture: " + std::to_string(splash.length) + " bytes in " +
-                     std::to_string(splash.blocks.size()) + " blocks, " +
-                     std::to_string(splash.blocks.front()) + " to " +
-                     std::to_string(splash.blocks.back()) + "\n";
+        splashLine = "picture: " + CountText(splash.length, "byte", "bytes") + " in " +
+                     CountText(splash.blocks.size(), "block", "blocks") + " (" + BlockRunsText(splash.blocks) + ")\n";
     } catch (const SplashError& error) {
         splashLine = std::string("picture: none: ") + error.what() + "\n";
     }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "BoardAccess.h"
+#include "text/CountText.h"
 
 namespace splash::tool {
 
@@ -16,7 +17,7 @@ int RunBad(const GlobalOptions& global, const std::vector<std::uint32_t>& blocks
     for (const std::uint32_t block : blocks) {
         if (!flash.Exists(block)) {
             throw UsageError("block " + std::to_string(block) + " is past the flash's " +
-                             std::to_string(flash.BlockCount()) + " blocks");
+                             text::CountText(flash.BlockCount(), "block", "blocks"));
         }
     }
     for (const std::uint32_t block : blocks) {

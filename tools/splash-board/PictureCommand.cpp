@@ -91,7 +91,8 @@ Command AddPictureCommand(CommandLine& root, const GlobalOptions&) {
         "Make the picture the board shows from a PNG, JPEG, GIF or BMP: an 8-bit BMP with a palette of the "
         "256 colours that stand closest to it, uncompressed, rows bottom up, at the picture's own size or "
         "fitted inside --size with its aspect kept. Transparency is laid on the background colour, which "
-        "also fills the rest of the size. Needs no board.");
+        "also fills the rest of the size. Needs no board.",
+        BoardUse::NoBoard);
     command.Option("IN", options->in, "the picture to read").Required();
     command.Option("OUT", options->out, "the BMP to write").Required();
     command.Option("--size", options->size, "fit the picture inside this size, the screen's, in pixels")

@@ -30,10 +30,6 @@ std::string HeaderText(const text::BmpFacts& header) {
     return text;
 }
 
-std::string CountText(std::uint64_t count, const std::string& one, const std::string& many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::string BlockRunsText(const std::vector<std::uint32_t>& blocks) {
     std::string text;
     for (std::size_t first = 0; first < blocks.size();) {

@@ -9,6 +9,7 @@
 
 #include "RawFlash.h"
 #include "SplashReader.h"
+#include "text/CountText.h"
 #include "text/PictureHeader.h"
 
 namespace splash::tool {
@@ -27,7 +28,7 @@ PictureFacts FindPicture(const RawFlash& flash);
 std::string HeaderText(const text::BmpFacts& header);
 
 // "1 block", "4 blocks": a count and its noun, singular for one.
-std::string CountText(std::uint64_t count, const std::string& one, const std::string& many);
+using text::CountText;
 
 // The blocks of a picture, exactly, in order: "16, 17, 19, 20"; a run of
 // three or more blocks one after another as its first and last, "19 to 1030".

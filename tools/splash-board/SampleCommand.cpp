@@ -36,7 +36,8 @@ Command AddSampleCommand(CommandLine& root, const GlobalOptions&) {
         "sample",
         "Write a test picture: an 8-bit BMP with a 256-colour palette, rows bottom up, showing a "
         "gradient in a white border crossed by two red diagonals. The same size always gives the "
-        "same bytes. Needs no board.");
+        "same bytes. Needs no board.",
+        BoardUse::NoBoard);
     command.Option("OUT", options->out, "the file to write").Required();
     command.Option("--size", options->size, "the picture's size in pixels")
         .TypeName("WxH")

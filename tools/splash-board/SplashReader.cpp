@@ -3,14 +3,13 @@
 #include <string>
 
 #include "BmpFile.h"
+#include "text/CountText.h"
 
 namespace splash::tool {
 
 namespace {
 
-std::string Bytes(std::uint64_t count) {
-    return std::to_string(count) + " bytes";
-}
+std::string Bytes(std::uint64_t count) { return text::CountText(count, "byte", "bytes"); }
 
 }  // namespace
 
@@ -30,7 +29,7 @@ SplashLocation LocateSplash(const RawFlash& flash) {
         }
         throw SplashError("no good block for the splash start: logical block " +
                           std::to_string(splash.logicalStart) + " maps past the reserved region's " +
-                          std::to_string(bad.size()) + " blocks");
+                          text::CountText(bad.size(), "block", "blocks"));
     }
     splash.startBlock = *start;
     const std::string where = "block " + std::to_string(splash.startBlock) + " (where logical block " +

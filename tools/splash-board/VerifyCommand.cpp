@@ -72,7 +72,8 @@ public:
         Difference& first = differences_[sectorInfoAt_];
         first.facts["sectors"] = badSectors_;
         if (badSectors_ > 1) {
-            first.note = "(" + std::to_string(badSectors_ - 1) + " more sectors with other sector information)";
+            first.note = "(" + std::to_string(badSectors_ - 1) + " more " +
+                         (badSectors_ == 2 ? "sector" : "sectors") + " with other sector information)";
         }
     }
 
@@ -193,8 +194,9 @@ int RunVerify(const GlobalOptions& global, const std::string& name, bool json) {
     if (json) {
         PrintVerifyJson(name, picture, differences);
     } else if (differences.empty()) {
-        std::cout << name << " matches the splash: " << splash.length << " bytes in "
-                  << splash.blocks.size() << " blocks from block " << splash.startBlock << "\n";
+        std::cout << name << " matches the splash: " << CountText(splash.length, "byte", "bytes") << " in "
+                  << CountText(splash.blocks.size(), "block", "blocks") << " (" << BlockRunsText(splash.blocks)
+                  << ")\n";
     } else {
         std::cout << name << " differs from the splash that starts at block " << splash.startBlock << ":\n";
         for (const Difference& difference : differences) {

@@ -222,11 +222,19 @@ std::optional<std::string> PictureWarning(std::u16string_view path, std::string_
     }
     board::UsbDiskFile file = disk.Open(path);
     if (!file.opened()) return std::nullopt;
-    const std::optional<std::string> why = text::WhyFileIsNotAnEightBitBmp(file.file);
-    if (!why) return std::nullopt;
-    return text::Escaped(os::Utf16ToUtf8(path) + " is not an 8-bit BMP: " + *why +
-                          "; the boot loader may not show it") +
-           "; make one with: splash-board picture IN OUT.bmp (or netpbm: " + std::string(text::kMakeEightBitBmp) + ")";
+    const std::optional<text::FileHead> head = text::ReadFileHead(file.file);
+    if (!head) return std::nullopt;
+    const std::string name = os::Utf16ToUtf8(path);
+    if (const std::optional<std::string> why = text::WhyNotAnEightBitBmp(head->header(), head->size)) {
+        return text::Escaped(name + " is not an 8-bit BMP: " + *why + "; the boot loader may not show it") +
+               "; make one with: splash-board picture IN OUT.bmp (or netpbm: " + std::string(text::kMakeEightBitBmp) +
+               ")";
+    }
+    // An 8-bit BMP with more after it: the boot loader shows the picture alone.
+    if (const std::uint64_t after = text::BytesAfterThePicture(head->header(), head->size)) {
+        return text::Escaped(name + ": " + text::BytesAfterThePictureText(after));
+    }
+    return std::nullopt;
 }
 
 }  // namespace splash::cli

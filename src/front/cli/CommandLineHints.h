@@ -32,7 +32,9 @@ std::optional<std::string> HeadlessHint(const std::vector<std::string>& args, st
 std::optional<std::string> UpdateNote(std::u16string_view path, std::string_view said, const board::UsbDisk& disk);
 
 // That the picture of a run on `path` in which the system said `said` is no
-// 8-bit BMP, or none: "\usbdisk\x.bmp is not an 8-bit BMP: ...", escaped as the hint is.
+// 8-bit BMP ("\usbdisk\x.bmp is not an 8-bit BMP: ..."), or has bytes the
+// boot loader does not show after it ("\usbdisk\x.bmp: 12 bytes after the
+// picture are stored but not shown"), or none; escaped as the hint is.
 std::optional<std::string> PictureWarning(std::u16string_view path, std::string_view said,
                                           const board::UsbDisk& disk);
 

@@ -1,14 +1,38 @@
 #include "front/cli/ProgramHelp.h"
 
+#include <exception>
+
 #include "front/cli/ShellQuoting.h"
+#include "os/HostFile.h"
 #include "system/app/Resources.h"
+#include "target/board/BoardLocation.h"
+#include "text/EscapedInput.h"
 
 namespace splash::cli {
 
-std::optional<std::string> HelpOrVersion(const std::vector<std::string>& args, std::string_view defaultBoard) {
+std::optional<std::string> UsbDiskOfTheBoardInUse() {
+    try {
+        const board::BoardDirectory chosen = board::ChooseBoardDirectory();
+        if (!board::IsBoard(chosen.path)) {
+            // The default board is made on first use with the default settings;
+            // a directory SPLASH_BOARD names that is no board has no disk.
+            if (chosen.fromEnvironment) return std::nullopt;
+            return os::PathText(board::UsbDiskDirectory(chosen.path, board::BoardConfig{}));
+        }
+        const board::BoardConfig config = board::LoadBoardConfig(chosen.path / board::kConfigFileName);
+        return os::PathText(board::UsbDiskDirectory(chosen.path, config));
+    } catch (const std::exception&) {
+        // No home, a damaged board.json: the help names the disk in general.
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> HelpOrVersion(const std::vector<std::string>& args, std::string_view defaultBoard,
+                                         const std::function<std::optional<std::string>()>& usbDisk) {
     if (args.size() != 1) return std::nullopt;
     const std::string& word = args[0];
     if (word == "--help" || word == "-h") {
+        const std::optional<std::string> disk = usbDisk();
         return "usage: splash-update [PATH]\n"
                "Writes the 8-bit BMP at PATH, a path on the board's USB disk such as\n" +
                ShellQuoted(kExamplePicture) +
@@ -17,6 +41,13 @@ std::optional<std::string> HelpOrVersion(const std::vector<std::string>& args, s
                "The board is the directory SPLASH_BOARD names, else\n" +
                std::string(defaultBoard) +
                ", created on first use.\n"
+               "The USB disk, \\usbdisk\\ to the board, is the board's usbdisk directory (or the\n"
+               "one its board.json names); " +
+               (disk ? "on this computer:\n" + text::Escaped(*disk) + "\n"
+                     : std::string("copy the picture there.\n")) +
+               "Make the picture from a PNG, JPEG, GIF or BMP with\n"
+               "splash-board picture IN OUT.bmp [--size WxH]\n"
+               "(see splash-board picture --help).\n"
                "Exit status: 0 written, 1 the update failed, 2 the board or the display\n"
                "could not be used.\n";
     }

@@ -64,9 +64,7 @@ std::string CmdQuoted(std::string_view word) {
 }  // namespace
 
 std::string QuotedFor(Shell shell, std::string_view word, Quoting quoting) {
-    const bool bare = (quoting == Quoting::WhereCmdNeedsIt && shell == Shell::Posix) ||
-                      (quoting != Quoting::Always && ReadsAsItStands(shell, word));
-    if (bare) return std::string(word);
+    if (quoting == Quoting::WhereNeeded && ReadsAsItStands(shell, word)) return std::string(word);
     return shell == Shell::Posix ? PosixQuoted(word) : CmdQuoted(word);
 }
 

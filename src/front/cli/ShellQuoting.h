@@ -23,11 +23,11 @@ enum class Quoting {
     // In quotes whatever it holds: a picture's path, whose backslashes a POSIX
     // shell would take away, is shown in the form that always works.
     Always,
-    // Bare where the shell reads the word as it stands, else in quotes.
+    // Bare where the shell reads the word as it stands, else in quotes: a
+    // directory of this computer, which a person reads more easily bare. It is
+    // named in full, never as ~/...: a ~ is the shell's only at a word's start
+    // and means nothing to cmd.
     WhereNeeded,
-    // As WhereNeeded for cmd; bare for a POSIX shell, where the board's
-    // messages have always named a directory as it is.
-    WhereCmdNeedsIt,
 };
 
 // `word` as one word that `shell` reads back as it is. A POSIX shell gets it

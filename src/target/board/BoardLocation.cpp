@@ -40,8 +40,10 @@ BoardError NotABoard(const std::filesystem::path& dir, std::string_view namedBy)
 }
 
 std::string CreateBoardCommand(const std::filesystem::path& dir, std::string_view options) {
-    return "splash-board create " + cli::ShellQuoted(os::PathText(dir), cli::Quoting::WhereCmdNeedsIt) +
-           std::string(options);
+    std::string named = os::PathText(dir);
+    // A relative directory that begins with a dash would be taken for an option.
+    if (named.starts_with('-')) named = "./" + named;
+    return "splash-board create " + cli::ShellQuoted(named, cli::Quoting::WhereNeeded) + std::string(options);
 }
 
 bool IsBoard(const std::filesystem::path& dir) { return os::AnythingAt(dir / kConfigFileName); }

@@ -40,8 +40,8 @@ bool IsBoard(const std::filesystem::path& dir);
 BoardError NotABoard(const std::filesystem::path& dir, std::string_view namedBy = {});
 
 // The command that lays a new board down in `dir`, with `options` after it
-// (" --force"), for the host's shell: splash-board create DIR. (A POSIX
-// shell's suggestion names the directory as it is.)
+// (" --force"), for the host's shell: splash-board create DIR, the directory
+// in quotes when it holds a space or anything else the shell would act on.
 std::string CreateBoardCommand(const std::filesystem::path& dir, std::string_view options = {});
 
 // Throws BoardError naming the file when board.json, registry.reg or .lock

@@ -5,14 +5,16 @@
 #include <vector>
 
 #include "target/board/SystemError.h"
+#include "text/CountText.h"
 
 namespace splash::board {
 
 namespace {
 
 std::string GeometryText(const FlashGeometry& g) {
-    return std::to_string(g.blocks) + " blocks x " + std::to_string(g.sectors_per_block) +
-           " sectors x (" + std::to_string(g.sector_bytes) + " + " + std::to_string(g.spare_bytes) +
+    return text::CountText(g.blocks, "block", "blocks") + " x " +
+           text::CountText(g.sectors_per_block, "sector", "sectors") + " x (" + std::to_string(g.sector_bytes) +
+           " + " + std::to_string(g.spare_bytes) +
            ") bytes";
 }
 
@@ -69,8 +71,8 @@ NandImage NandImage::Open(const std::filesystem::path& file, const FlashGeometry
     if (error) ThrowSystemError("cannot open " + os::PathText(file), error);
     if (!regular) throw BoardError(os::PathText(file) + " is not a regular file");
     if (*actual != geometry.ImageBytes()) {
-        throw BoardError(os::PathText(file) + " holds " + std::to_string(*actual) +
-                         " bytes, but the board's flash (" + GeometryText(geometry) + ") needs " +
+        throw BoardError(os::PathText(file) + " holds " + text::CountText(*actual, "byte", "bytes") +
+                         ", but the board's flash (" + GeometryText(geometry) + ") needs " +
                          std::to_string(geometry.ImageBytes()) + " bytes");
     }
     return image;
@@ -145,7 +147,7 @@ bool NandImage::StillTheBoards(bool lookAtTheName) {
     }
     if (open->size != geometry_.ImageBytes()) {
         return Failed(image + (open->size < geometry_.ImageBytes() ? " was cut to " : " grew to ") +
-                      std::to_string(open->size) + " bytes" + kInUse + "; the board's flash needs " +
+                      text::CountText(open->size, "byte", "bytes") + kInUse + "; the board's flash needs " +
                       std::to_string(geometry_.ImageBytes()));
     }
     return true;

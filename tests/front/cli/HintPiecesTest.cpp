@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "FreshDirectory.h"
 #include "front/cli/PictureNotOpened.h"
 #include "text/PictureHeader.h"
 
@@ -39,27 +40,40 @@ TEST(PictureHeaderTest, NamesTheFirstThingThatIsNotAnEightBitBmp) {
     EXPECT_EQ(text::WhyNotAnEightBitBmp(Header(1, 4), 5000), "its header gives 4 bits a pixel, not 8");
     EXPECT_EQ(text::WhyNotAnEightBitBmp(Header(0xFFFFFFFF, 8), 5000),
               "its header gives a size of 4294967295 bytes, but the file holds 5000");
-    // A size beyond 32 bits never matches the header's.
-    EXPECT_EQ(text::WhyNotAnEightBitBmp(Header(5000, 8), 0x100001388ull),
-              "its header gives a size of 5000 bytes, but the file holds 4294972296");
+    EXPECT_EQ(text::WhyNotAnEightBitBmp(Header(5000, 1), 5000), "its header gives 1 bit a pixel, not 8");
+    EXPECT_EQ(text::WhyNotAnEightBitBmp(std::vector<std::uint8_t>{'B', 'M'}, 1),
+              "it is too short for a BMP header (1 byte)");
+    // Bytes after the picture leave it an 8-bit BMP.
+    EXPECT_EQ(text::WhyNotAnEightBitBmp(Header(5000, 8), 5100), std::nullopt);
+}
+
+// What lies past the size the header gives is written with the picture, and
+// the boot loader, which reads as far as that size, never shows it.
+TEST(PictureHeaderTest, CountsTheBytesAfterThePicture) {
+    EXPECT_EQ(text::BytesAfterThePicture(Header(5000, 8), 5000), 0u);
+    EXPECT_EQ(text::BytesAfterThePicture(Header(5000, 8), 4000), 0u);
+    EXPECT_EQ(text::BytesAfterThePicture(Header(5000, 8), 5001), 1u);
+    EXPECT_EQ(text::BytesAfterThePicture(Header(5000, 24), 5100), 100u);
+    // A size beyond 32 bits is past any the header can give.
+    EXPECT_EQ(text::BytesAfterThePicture(Header(5000, 8), 0x100001388ull), 0x100000000ull);
+    EXPECT_EQ(text::BytesAfterThePicture(std::vector<std::uint8_t>{'B', 'M', 0}, 3000), 0u);
+    EXPECT_EQ(text::BytesAfterThePictureText(1), "1 byte after the picture is stored but not shown");
+    EXPECT_EQ(text::BytesAfterThePictureText(100), "100 bytes after the picture are stored but not shown");
 }
 
 class DiskTest : public ::testing::Test {
 protected:
     DiskTest() {
-        char pattern[] = "/tmp/splash-hints-XXXXXX";
-        root_ = ::mkdtemp(pattern);
         disk_ = root_ / "usbdisk";
         fs::create_directories(disk_);
     }
-    ~DiskTest() override { fs::remove_all(root_); }
 
     void Put(const fs::path& name) {
         fs::create_directories((disk_ / name).parent_path());
         std::ofstream(disk_ / name) << "BM";
     }
 
-    fs::path root_;
+    const splash::testing::FreshDirectory root_{"splash-hints"};
     fs::path disk_;
 };
 

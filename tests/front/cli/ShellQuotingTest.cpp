@@ -28,6 +28,15 @@ const Word kWords[] = {
     {"-x\" & echo", "'-x\" & echo'", "'-x\" & echo'", "^\"-x\\^\" ^& echo^\"", "^\"-x\\^\" ^& echo^\""},
     {"", "''", "''", "\"\"", "\"\""},
     {"/tmp/board-2.img", "'/tmp/board-2.img'", "/tmp/board-2.img", "\"/tmp/board-2.img\"", "/tmp/board-2.img"},
+    // A board's directory: bare only when it is plain, a ~ kept from the shell.
+    {"/home/u/my boards/b", "'/home/u/my boards/b'", "'/home/u/my boards/b'", "\"/home/u/my boards/b\"",
+     "\"/home/u/my boards/b\""},
+    {"/home/u/it's a board", "'/home/u/it'\\''s a board'", "'/home/u/it'\\''s a board'",
+     "\"/home/u/it's a board\"", "\"/home/u/it's a board\""},
+    {"~/b", "'~/b'", "'~/b'", "\"~/b\"", "\"~/b\""},
+    {"/home/u/.local/share/splash-update/board", "'/home/u/.local/share/splash-update/board'",
+     "/home/u/.local/share/splash-update/board", "\"/home/u/.local/share/splash-update/board\"",
+     "/home/u/.local/share/splash-update/board"},
     {"Z:\\my board", "'Z:\\my board'", "'Z:\\my board'", "\"Z:\\my board\"", "\"Z:\\my board\""},
     // A run of backslashes before a quote halves when the program's command
     // line is split: doubled there, the closing quote's included.
@@ -53,9 +62,6 @@ TEST_P(ShellQuotingTest, QuotesTheWordForEachShell) {
     EXPECT_EQ(QuotedFor(Shell::Posix, word.text, Quoting::WhereNeeded), word.posixBare);
     EXPECT_EQ(QuotedFor(Shell::Cmd, word.text), word.cmd);
     EXPECT_EQ(QuotedFor(Shell::Cmd, word.text, Quoting::WhereNeeded), word.cmdBare);
-    // A POSIX shell's suggestions name a directory as it is; cmd's quote it where needed.
-    EXPECT_EQ(QuotedFor(Shell::Posix, word.text, Quoting::WhereCmdNeedsIt), word.text);
-    EXPECT_EQ(QuotedFor(Shell::Cmd, word.text, Quoting::WhereCmdNeedsIt), word.cmdBare);
     EXPECT_EQ(ShellQuoted(word.text, Quoting::WhereNeeded),
               QuotedFor(kHostShell, word.text, Quoting::WhereNeeded));
 }
