@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,18 +21,49 @@ namespace splash::testing {
 
 namespace {
 
+// A pseudo-terminal for the program's stderr: [0] the end the test reads,
+// [1] the terminal the program writes to. Raw, so that what the program
+// writes arrives as it is (no "\r" put before each "\n").
+void OpenTerminal(int ends[2]) {
+    ends[0] = posix_openpt(O_RDWR | O_NOCTTY);
+    if (ends[0] < 0 || grantpt(ends[0]) != 0 || unlockpt(ends[0]) != 0) throw std::runtime_error("no pseudo-terminal");
+    ends[1] = open(ptsname(ends[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios mode{};
+    if (ends[1] < 0 || tcgetattr(ends[1], &mode) != 0) throw std::runtime_error("no pseudo-terminal");
+    cfmakeraw(&mode);
+    if (tcsetattr(ends[1], TCSANOW, &mode) != 0) throw std::runtime_error("pseudo-terminal not raw");
+    // No other program the tests start meanwhile keeps an end open, so that
+    // the reading ends with this program.
+    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+}
+
+// Where the program's stderr goes, and with it, for Shared, its stdout.
+enum class ErrorStream { Pipe, Terminal, SharedTerminal };
+
 // RunProgram, with `onOutput` told each time more output has come.
 ProgramResult RunWatched(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env,
-                         const std::function<void(pid_t, const ProgramResult&)>& onOutput) {
+                         const std::function<void(pid_t, const ProgramResult&)>& onOutput,
+                         ErrorStream errorStream = ErrorStream::Pipe) {
     std::vector<std::string> argv = ProgramArgv(program, args);
     std::vector<std::string> envp = ChildEnvironment(env);
 
     int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+    if (pipe(outPipe) != 0) throw std::runtime_error("pipe failed");
+    if (errorStream != ErrorStream::Pipe) {
+        OpenTerminal(errPipe);
+    } else if (pipe(errPipe) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    if (errorStream == ErrorStream::SharedTerminal) {
+        // The pipe stays empty, and ends with the program.
+        posix_spawn_file_actions_adddup2(&actions, errPipe[1], 1);
+        posix_spawn_file_actions_addclose(&actions, outPipe[1]);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    }
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
@@ -97,6 +129,16 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     return RunWatched(program, args, env, {});
 }
 
+ProgramResult RunWithErrorsOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                                     const std::map<std::string, std::string>& env) {
+    return RunWatched(program, args, env, {}, ErrorStream::Terminal);
+}
+
+ProgramResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const std::map<std::string, std::string>& env) {
+    return RunWatched(program, args, env, {}, ErrorStream::SharedTerminal);
+}
+
 ProgramResult RunAndSignalOnCue(const std::string& program, const std::vector<std::string>& args,
                                 const std::map<std::string, std::string>& env, const std::string& cue, int signal) {
     bool sent = false;
@@ -111,6 +153,12 @@ ProgramResult Update(const TestBoard& board, const std::vector<std::string>& arg
                      std::map<std::string, std::string> env) {
     env.emplace("SPLASH_BOARD", board.boardEnv());
     return RunProgram(SplashUpdateProgram(), args, env);
+}
+
+ProgramResult UpdateWatched(const TestBoard& board, const std::vector<std::string>& args,
+                            std::map<std::string, std::string> env) {
+    env.emplace("SPLASH_BOARD", board.boardEnv());
+    return RunWithErrorsOnTerminal(SplashUpdateProgram(), args, env);
 }
 
 std::pair<ProgramResult, ProgramResult> RunTogether(const std::function<ProgramResult()>& first,

@@ -21,6 +21,16 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env = {});
 
+// RunProgram with stderr on a terminal of its own, as where a person watches
+// it (stdout stays a pipe): `err` is what the terminal was sent, byte for byte.
+ProgramResult RunWithErrorsOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                                      const std::map<std::string, std::string>& env = {});
+
+// RunProgram with stdout and stderr both on one terminal, as a program run
+// at a prompt has them: `err` is what the terminal was sent by both, `out` empty.
+ProgramResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const std::map<std::string, std::string>& env = {});
+
 // RunProgram, and `signal` sent to the program as soon as its stderr holds
 // `cue`: a program interrupted where it said it was (e.g. waiting for a busy
 // board). Not sent when the program ends first.
@@ -33,6 +43,10 @@ class TestBoard;
 // splash-update with `args` on `board` (SPLASH_BOARD set to it, beside `env`).
 ProgramResult Update(const TestBoard& board, const std::vector<std::string>& args,
                      std::map<std::string, std::string> env = {});
+
+// Update with stderr on a terminal (RunWithErrorsOnTerminal).
+ProgramResult UpdateWatched(const TestBoard& board, const std::vector<std::string>& args,
+                            std::map<std::string, std::string> env = {});
 
 // Two runs started at once; both results once both have ended.
 std::pair<ProgramResult, ProgramResult> RunTogether(const std::function<ProgramResult()>& first,

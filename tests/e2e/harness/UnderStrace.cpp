@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "ChildProcess.h"
 
@@ -22,11 +23,24 @@ std::string WhyNoStrace() {
     return "";
 }
 
-ProgramResult RunUnderStrace(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
-    // The leak check of a sanitized build cannot run under ptrace; the rest of its checks can.
+namespace {
+
+// The leak check of a sanitized build cannot run under ptrace; the rest of its checks can.
+std::map<std::string, std::string> WithoutLeakCheck(std::map<std::string, std::string> env) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] = (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") + "detect_leaks=0";
-    return RunProgram(kStrace, args, env);
+    return env;
+}
+
+}  // namespace
+
+ProgramResult RunUnderStrace(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
+    return RunProgram(kStrace, args, WithoutLeakCheck(std::move(env)));
+}
+
+ProgramResult RunUnderStraceWithErrorsOnTerminal(const std::vector<std::string>& args,
+                                                 std::map<std::string, std::string> env) {
+    return RunWithErrorsOnTerminal(kStrace, args, WithoutLeakCheck(std::move(env)));
 }
 
 }  // namespace splash::testing

@@ -17,5 +17,8 @@ std::string WhyNoStrace();
 // strace with `args` (its options, then the program and the program's
 // arguments), the program's environment changed by `env` as RunProgram takes it.
 ProgramResult RunUnderStrace(const std::vector<std::string>& args, std::map<std::string, std::string> env = {});
+// RunUnderStrace with the program's stderr on a terminal (RunWithErrorsOnTerminal).
+ProgramResult RunUnderStraceWithErrorsOnTerminal(const std::vector<std::string>& args,
+                                                 std::map<std::string, std::string> env = {});
 
 }  // namespace splash::testing
