@@ -5,6 +5,7 @@
 #include <commdlg.h>
 
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -232,6 +233,24 @@ void PumpMessages() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+}
+
+OwnedFont::~OwnedFont() {
+    if (font_ != 0) DeleteObject(reinterpret_cast<HFONT>(font_));
+}
+
+std::unique_ptr<OwnedFont> UnsmoothedFontOf(WindowHandle control) {
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(Window(control), WM_GETFONT, 0, 0));
+    if (font == nullptr) font = GetStockObject(SYSTEM_FONT);
+    LOGFONTW face{};
+    if (GetObjectW(font, sizeof(face), &face) != sizeof(face)) return std::make_unique<OwnedFont>();
+    face.lfQuality = NONANTIALIASED_QUALITY;
+    return std::make_unique<OwnedFont>(reinterpret_cast<std::uintptr_t>(CreateFontIndirectW(&face)));
+}
+
+void SetFont(WindowHandle control, const OwnedFont& font) {
+    if (font.handle() == 0) return;
+    SendMessageW(Window(control), WM_SETFONT, static_cast<WPARAM>(font.handle()), TRUE);
 }
 
 bool RunOpenFileDialog(const OpenFileRequest& request, std::u16string& chosenPath) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -107,6 +108,29 @@ void PaintNow(WindowHandle window);
 void DropQueuedInput();
 // Hands on the messages queued for this thread, the input included.
 void PumpMessages();
+
+// A font made for the program's windows, deleted with this object; it must
+// outlive the windows that draw with it.
+class OwnedFont {
+public:
+    explicit OwnedFont(std::uintptr_t font = 0) : font_(font) {}
+    ~OwnedFont();
+    OwnedFont(const OwnedFont&) = delete;
+    OwnedFont& operator=(const OwnedFont&) = delete;
+    std::uintptr_t handle() const { return font_; }
+
+private:
+    std::uintptr_t font_;  // an HFONT; 0 for none
+};
+
+// The font `control` draws with (the dialog's, from the template), made
+// again to be drawn without smoothing: every pixel of a stroke in the text
+// colour itself. The Song face's Latin letters are hairlines at the dialog's
+// size, which smoothing paints in light grey; a Chinese Windows draws them
+// from the face's own bitmaps, solid. A font of 0 when it cannot be made.
+std::unique_ptr<OwnedFont> UnsmoothedFontOf(WindowHandle control);
+// Has `control` draw with `font` from now on, and repaints it.
+void SetFont(WindowHandle control, const OwnedFont& font);
 
 // The common open-file dialog.
 struct OpenFileRequest {

@@ -46,6 +46,7 @@ int WindowsDialogWindow::DoModal(SplashUpdateDialog& dialog) {
     if (quitCode_) calls::DropPostedQuit();
     log_.reset();
     path_.reset();
+    font_.reset();  // the windows that drew with it are gone
     window_ = nullptr;
     dialog_ = nullptr;
     return quitCode_ ? kEndedByQuit : static_cast<int>(result);
@@ -55,6 +56,12 @@ void WindowsDialogWindow::OnInitDialog(calls::WindowHandle dialog) {
     window_ = dialog;
     log_ = std::make_unique<Win32EditControl>(calls::DialogItem(dialog, IDC_EDIT_LOG));
     path_ = std::make_unique<Win32EditControl>(calls::DialogItem(dialog, IDC_EDIT_PATH));
+    // Solid strokes in the system's text colour, the path's and the log's
+    // Latin letters above all; the labels drawn alike.
+    font_ = calls::UnsmoothedFontOf(path_->window());
+    for (const ControlTemplate& control : SplashUpdateDialogTemplate().controls) {
+        calls::SetFont(calls::DialogItem(dialog, static_cast<std::uint16_t>(control.id)), *font_);
+    }
     closedWhileWaiting_ = false;
     {
         // Held while the dialog starts (it writes the shell setting).

@@ -71,6 +71,9 @@ private:
     calls::WindowHandle window_ = nullptr;
     std::unique_ptr<Win32EditControl> log_;
     std::unique_ptr<Win32EditControl> path_;
+    // The controls' font, drawn without smoothing (calls::UnsmoothedFontOf);
+    // it ends after the dialog's window does.
+    std::unique_ptr<calls::OwnedFont> font_;
     std::optional<int> quitCode_;
     bool updating_ = false;
     bool closedWhileWaiting_ = false;
