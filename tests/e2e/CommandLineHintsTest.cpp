@@ -479,20 +479,31 @@ std::string SuggestedCommand(const std::string& err, const std::string& marker) 
 
 struct Suggestion {
     std::string name;
-    std::vector<std::string> args;  // none: the dialog, which finds no display
-    std::string marker;             // what comes before the command
+    // none: the dialog, which finds no display; "@DISK@" stands for the
+    // board's USB disk as the program names it, with forward slashes.
+    std::vector<std::string> args;
+    std::string marker;  // what comes before the command
     // Where the command writes the picture ("logo.bmp" on the board's disk),
     // or, for a board to make, the name of its directory in the board's.
     std::string picture;
     std::string newBoard;
+    bool damagedBoard = false;  // newBoard holds a board.json that cannot be read
+    bool fromTheTool = false;   // splash-board suggests it, given newBoard by --board
 };
 
 void PrintTo(const Suggestion& suggestion, std::ostream* out) { *out << suggestion.name; }
 
+// `word` quoted for the shell of the program under test, in the test's own
+// words: no word here holds a quote.
+std::string TypedForTheHostsShell(const std::string& word) {
+    return UpdateIsWindowsProgram() ? "\"" + word + "\"" : "'" + word + "'";
+}
+
 class SuggestedCommandTest : public ::testing::TestWithParam<Suggestion> {};
 
 // Typed as shown, the command does what the message says it does: the
-// update writes the picture meant, splash-board makes the board.
+// update writes the picture meant, splash-board makes the board. Names with
+// spaces and quotes, in the picture's path and in the board's, included.
 TEST_P(SuggestedCommandTest, DoesWhatItSaysWhenTypedAsPrinted) {
     if (const std::string why = WhyNoHostShell(); !why.empty()) GTEST_SKIP() << why;
     const Suggestion& suggestion = GetParam();
@@ -501,13 +512,28 @@ TEST_P(SuggestedCommandTest, DoesWhatItSaysWhenTypedAsPrinted) {
     fs::create_directories(board.usbdisk() / "Pics");
     board.PutFile("Pics/Sunset.bmp", MakePicture(3000, 2));
     board.PutFile("my logo.bmp", MakePicture(3000, 3));
-    // cmd's suggestion quotes a directory with a space; a POSIX shell's names it as it is.
-    const fs::path newBoard = board.dir() / (UpdateIsWindowsProgram() ? "a board" : "a-board");
+    board.PutFile("Pics/it's.bmp", MakePicture(3000, 4));
+    board.PutFile("Pics/it's here.bmp", MakePicture(3000, 5));
+    const fs::path newBoard = board.dir() / suggestion.newBoard;
     const std::string boardEnv = suggestion.newBoard.empty() ? board.boardEnv() : ProgramPath(newBoard);
+    if (suggestion.damagedBoard) {
+        fs::create_directories(newBoard);
+        std::ofstream(newBoard / "board.json") << "{";
+    }
+    std::string disk = ProgramPath(board.usbdisk());
+    std::replace(disk.begin(), disk.end(), '\\', '/');
+    std::vector<std::string> args = suggestion.args;
+    for (std::string& arg : args) {
+        if (const std::size_t at = arg.find("@DISK@"); at != std::string::npos) arg.replace(at, 6, disk);
+    }
 
-    const ProgramResult run = RunProgram(SplashUpdateProgram(), suggestion.args,
-                                         {{"SPLASH_BOARD", boardEnv}, {"DISPLAY", ""},
-                                          {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+    const ProgramResult run =
+        suggestion.fromTheTool
+            ? RunInTheHostsShell({"splash-board --board " + TypedForTheHostsShell(boardEnv) + " info"}, board,
+                                 boardEnv)
+            : RunProgram(SplashUpdateProgram(), args,
+                         {{"SPLASH_BOARD", boardEnv}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
+                          {"QT_QPA_PLATFORM", ""}});
     ASSERT_NE(run.exitCode, 0);
     const std::string command = SuggestedCommand(run.err, suggestion.marker);
     ASSERT_FALSE(command.empty()) << run.err;
@@ -516,12 +542,13 @@ TEST_P(SuggestedCommandTest, DoesWhatItSaysWhenTypedAsPrinted) {
 
     EXPECT_EQ(typed.exitCode, 0) << command << "\n" << typed.out << typed.err;
     if (!suggestion.newBoard.empty()) {
-        EXPECT_TRUE(fs::exists(newBoard / "board.json")) << command;
+        EXPECT_NE(ReadText(newBoard / "board.json").find("\"format\": 1"), std::string::npos) << command;
         return;
     }
     EXPECT_TRUE(typed.out.ends_with("Update is done, reset the system please.\n")) << command << "\n" << typed.out;
     std::ifstream file(board.usbdisk() / suggestion.picture, std::ios::binary);
     const std::vector<std::uint8_t> picture{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_FALSE(picture.empty());
     std::vector<std::uint8_t> first = board.BlockData(16);
     first.resize(picture.size());
     EXPECT_EQ(first, picture) << command;
@@ -531,11 +558,19 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLine, SuggestedCommandTest,
     ::testing::Values(
         Suggestion{"QuoteIt", {"usbdiskpicssunset.bmp"}, "quote it", "Pics/Sunset.bmp", ""},
+        Suggestion{"QuoteItWithAQuoteInTheName", {"usbdiskpicsit's.bmp"}, "quote it", "Pics/it's.bmp", ""},
+        Suggestion{"QuoteItOnce", {"'\\usbdisk\\my", "logo.bmp'"}, "quote it once", "my logo.bmp", ""},
         Suggestion{"ThePictureAlone", {"\\usbdisk\\my", "logo.bmp", "more"}, "the picture alone",
                    "my logo.bmp", ""},
+        Suggestion{"Backslashes", {"/usbdisk/Pics/it's", "here.bmp"}, "use backslashes", "Pics/it's here.bmp", ""},
+        Suggestion{"ThePathOnTheBoard", {"@DISK@/my logo.bmp"}, "names that file", "my logo.bmp", ""},
+        Suggestion{"BeginWithTheDisk", {"my pictures\\my", "logo.bmp"}, "e.g.", "my logo.bmp", ""},
         // Without a display (or a dialog in the build): how to run headless.
         Suggestion{"RunHeadless", {}, "give the picture's path", "logo.bmp", ""},
-        Suggestion{"MakeTheBoard", {"\\usbdisk\\logo.bmp"}, "make one with", "", "new"}),
+        Suggestion{"MakeTheBoard", {"\\usbdisk\\logo.bmp"}, "make one with", "", "it's a new board"},
+        Suggestion{"MakeTheBoardAnew", {"\\usbdisk\\logo.bmp"}, "make a new board with", "", "my boards b",
+                   true},
+        Suggestion{"MakeTheBoardTheToolFound", {}, "make one with", "", "my boards b", false, true}),
     [](const auto& info) { return info.param.name; });
 
 // A word that a hint names as it was given, typed back as the hint quotes it,

@@ -571,11 +571,21 @@ TEST_P(HelpTest, ExplainsTheSubcommandAndExitsZero) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.err, "");
+    // --board may follow the subcommand's name, so its help lists it, but
+    // where the subcommand needs no board.
+    const std::string subcommand = GetParam();
+    const bool needsNoBoard = subcommand == "sample" || subcommand == "picture";
+    const std::string global =
+        "\nGlobal options (before or after the subcommand):\n  --board DIR                 the board directory\n";
+    EXPECT_EQ(run.out.find(global) != std::string::npos, !needsNoBoard) << run.out;
+    if (needsNoBoard) {
+        EXPECT_EQ(run.out.find("--board"), std::string::npos) << run.out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Subcommands, HelpTest,
                          ::testing::Values("create", "info", "map", "extract", "verify", "bad",
-                                           "sample"));
+                                           "sample", "picture", "show"));
 
 // The command that makes an 8-bit BMP stands on a line of its own, to be copied whole.
 TEST(SampleHelp, GivesTheCommandThatMakesAnEightBitBmp) {
