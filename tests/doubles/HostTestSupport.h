@@ -1,21 +1,21 @@
 // What the tests need of the host apart from the board's own seam: fresh
-// temporary directories and environment settings, the same on POSIX and on
-// Windows (where names and values are UTF-8 here, wide to the system).
+// temporary directories (FreshDirectory.h), whole files, failure messages
+// and environment settings, the same on POSIX and on Windows (where names
+// and values are UTF-8 here, wide to the system).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
+
+#include "FreshDirectory.h"
 
 // A test of what Windows does not have (symbolic links, FIFOs, inode
 // numbers, POSIX paths, fork, signals, file size limits) skips itself there,
@@ -28,20 +28,6 @@
 
 namespace splash::testing {
 
-// A new, empty directory "PREFIX-XXXXXX" under the system's temporary directory.
-inline std::filesystem::path MakeFreshDirectory(const std::string& prefix) {
-    // Seeded apart in each process, so that tests run at once seldom meet.
-    static std::mt19937_64 random{std::random_device{}() ^
-                                  static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path dir = base / (prefix + "-" + std::to_string(random() % 1000000000));
-        std::error_code error;
-        if (std::filesystem::create_directory(dir, error)) return dir;
-    }
-    throw std::runtime_error("cannot make a temporary directory in " + base.string());
-}
-
 // A whole file's bytes, read at once (a byte at a time, an image of a few
 // megabytes took most of a test's time under emulation).
 inline std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& file) {
@@ -51,24 +37,6 @@ inline std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& file
     if (!in) throw std::runtime_error("cannot read " + file.string());
     return bytes;
 }
-
-// A directory from MakeFreshDirectory, removed with everything in it when the object goes.
-class FreshDirectory {
-public:
-    explicit FreshDirectory(const std::string& prefix) : path_(MakeFreshDirectory(prefix)) {}
-    ~FreshDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    FreshDirectory(const FreshDirectory&) = delete;
-    FreshDirectory& operator=(const FreshDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // A message "WHAT: REASON" with the system's reason for a failure: on POSIX
 // exactly `posixReason` (the C library's text); on Windows the system's own

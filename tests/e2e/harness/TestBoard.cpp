@@ -14,18 +14,8 @@
 
 namespace splash::testing {
 
-namespace {
-
-std::filesystem::path MakeTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "splash-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-}  // namespace
-
 TestBoard::TestBoard(TestGeometry geometry, const std::string& extraJson)
-    : dir_(MakeTempDir()), geometry_(geometry) {
+    : dir_("splash-e2e"), geometry_(geometry) {
     WriteConfig("{\n  \"format\": 1,\n  \"flash\": {\"flash_type\": 2, \"blocks\": " +
                 std::to_string(geometry.blocks) +
                 ", \"sectors_per_block\": " + std::to_string(geometry.sectorsPerBlock) +
@@ -46,16 +36,9 @@ TestBoard::TestBoard(TestGeometry geometry, const std::string& extraJson)
     ::close(fd);
 }
 
-TestBoard::~TestBoard() {
-    std::error_code ignored;
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(dir_, ignored);
-}
+std::filesystem::path TestBoard::image() const { return ImageNamedByBoard(dir()); }
 
-std::filesystem::path TestBoard::image() const { return ImageNamedByBoard(dir_); }
-
-std::string TestBoard::boardEnv() const { return ProgramPath(dir_); }
+std::string TestBoard::boardEnv() const { return ProgramPath(dir()); }
 
 void TestBoard::WriteConfig(const std::string& json) {
     std::ofstream(dir_ / "board.json", std::ios::binary | std::ios::trunc) << json;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FreshDirectory.h"
 #include "TestPicture.h"
 
 namespace splash::testing {
@@ -30,11 +31,8 @@ public:
     // `extraJson` is spliced into board.json after the flash section, e.g.
     // `"kernel_route": false,`.
     explicit TestBoard(TestGeometry geometry = {}, const std::string& extraJson = "");
-    ~TestBoard();
-    TestBoard(const TestBoard&) = delete;
-    TestBoard& operator=(const TestBoard&) = delete;
 
-    const std::filesystem::path& dir() const { return dir_; }
+    const std::filesystem::path& dir() const { return dir_.path(); }
     std::filesystem::path usbdisk() const { return dir_ / "usbdisk"; }
     // The flash image board.json names (nand.img until the board is made anew).
     std::filesystem::path image() const;
@@ -57,7 +55,7 @@ public:
 private:
     std::vector<std::uint8_t> ReadAt(std::uint64_t offset, std::size_t bytes) const;
 
-    std::filesystem::path dir_;
+    FreshDirectory dir_;  // "splash-e2e-N", removed with the board
     TestGeometry geometry_;
 };
 

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "FreshDirectory.h"
 #include "front/cli/CommandLineHints.h"
 #include "front/cli/DialogRun.h"
 #include "os/HostFile.h"
@@ -29,12 +29,6 @@ constexpr char kOpenFailed[] =
     "start to update splash...\nNand_UpdateSplash: Open device file \\usbdisk\\lgoo.bmp failed!\n"
     "splash upadte failed!\n";
 
-fs::path MakeTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "splash-dialog-run-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 class DialogRunTest : public ::testing::Test {
 protected:
     DialogRunTest() {
@@ -47,7 +41,6 @@ protected:
     }
     ~DialogRunTest() override {
         ::unsetenv("SPLASH_BOARD_WAIT");
-        fs::remove_all(dir_);
     }
 
     // Runs the program's side of the dialog with `steps` standing in for the window.
@@ -66,7 +59,7 @@ protected:
                          [this](const std::string& line) { notices_.push_back(line); });
     }
 
-    fs::path dir_ = MakeTempDir();
+    const splash::testing::FreshDirectory dir_{"splash-dialog-run"};
     fs::path board_ = dir_ / "board";
     std::vector<std::string> notices_;
     std::function<void(const dialog::DialogRequest&)> steps_;

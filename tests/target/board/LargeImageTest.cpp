@@ -17,12 +17,10 @@ class LargeImage : public ::testing::Test {
 protected:
     void SetUp() override {
         geometry_.blocks = 32768;  // 32768 x 64 x 2112 bytes: 4.43 GB
-        dir_ = splash::testing::MakeFreshDirectory("large");
         // Sparse: only the blocks the test writes take room on the disk.
         std::ofstream(dir_ / "nand.img", std::ios::binary).close();
         std::filesystem::resize_file(dir_ / "nand.img", geometry_.ImageBytes());
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::vector<std::uint8_t> RawAt(std::uint64_t offset, std::size_t bytes) const {
         std::vector<std::uint8_t> out(bytes);
@@ -34,7 +32,7 @@ protected:
     }
 
     FlashGeometry geometry_;
-    std::filesystem::path dir_;
+    const splash::testing::FreshDirectory dir_{"large"};
 };
 
 TEST_F(LargeImage, BlocksPastTwoAndFourGibibytesLandAtTheirOwnOffsets) {

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "HostTestSupport.h"
 #include "os/windows/HostApi.h"
@@ -19,18 +18,14 @@ namespace fs = std::filesystem;
 
 class Win32HostApiTest : public ::testing::Test {
 protected:
-    Win32HostApiTest() : dir_(splash::testing::MakeFreshDirectory("splash-win32")) {
+    Win32HostApiTest() {
         fs::create_directories(dir_ / "Pics");
         std::ofstream(dir_ / "Logo.BMP", std::ios::binary) << "the logo";
         std::ofstream(dir_ / "Pics" / "Deep.bmp", std::ios::binary) << "deep";
     }
-    ~Win32HostApiTest() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    std::u16string Dir() const { return dir_.u16string(); }
+    std::u16string Dir() const { return dir_.path().u16string(); }
 
-    fs::path dir_;
+    const splash::testing::FreshDirectory dir_{"splash-win32"};
     os::windows::HostApi& api_ = os::windows::RealHostApi();
 };
 
@@ -60,7 +55,7 @@ TEST_F(Win32HostApiTest, OpensOnlyARegularFileWhereItsPathSays) {
 }
 
 TEST_F(Win32HostApiTest, WritesIntoTheRegistryOfTheWindowsAccount) {
-    const std::u16string name = u"Software\\SplashUpdateTest" + fs::path(dir_.filename()).u16string();
+    const std::u16string name = u"Software\\SplashUpdateTest" + dir_.path().filename().u16string();
     os::windows::HostKey key = 0;
     std::uint32_t disposition = 0;
     ASSERT_EQ(api_.CreateKey(api_.CurrentUserKey(), name, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, key, disposition),

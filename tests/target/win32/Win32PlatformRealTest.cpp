@@ -22,7 +22,8 @@ using testing::ExpectSameAnswersAsTheBoard;
 using testing::OpenAndRead;
 
 TEST(Win32PlatformReal, FilesOfTheDiskAnswerAsTheBoardsOwnDisk) {
-    const fs::path dir = splash::testing::MakeFreshDirectory("splash-win32-board");
+    const splash::testing::FreshDirectory fresh("splash-win32-board");
+    const fs::path& dir = fresh.path();
     board::BoardConfig config;
     config.flash.blocks = 16;
     board::CreateBoard(dir, config, false);
@@ -54,8 +55,6 @@ TEST(Win32PlatformReal, FilesOfTheDiskAnswerAsTheBoardsOwnDisk) {
         EXPECT_EQ(board->OpenHandles(), 0u);
         EXPECT_EQ(platform.OpenFiles(), 0u);
     }
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "FakeHostApi.h"
 #include "FileAnswer.h"
+#include "FreshDirectory.h"
 #include "os/TextEncoding.h"
 #include "system/app/SplashUpdateApp.h"
 #include "system/app/WindowlessDialogWindow.h"
@@ -28,17 +28,11 @@ namespace fs = std::filesystem;
 class TempBoard {
 public:
     explicit TempBoard(std::uint32_t blocks = 16) {
-        std::random_device random;
-        dir_ = fs::temp_directory_path() / ("splash-win32-" + std::to_string(random()) + std::to_string(::getpid()));
         board::BoardConfig config;
         config.flash.blocks = blocks;
-        board::CreateBoard(dir_, config, false);
+        board::CreateBoard(dir(), config, false);
     }
-    ~TempBoard() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    const fs::path& dir() const { return dir_; }
+    const fs::path& dir() const { return dir_.path(); }
     fs::path disk() const { return dir_ / "usbdisk"; }
     void Put(const fs::path& relative, const std::string& bytes) const {
         fs::create_directories((disk() / relative).parent_path());
@@ -46,7 +40,7 @@ public:
     }
 
 private:
-    fs::path dir_;
+    splash::testing::FreshDirectory dir_{"splash-win32"};
 };
 
 class Win32PlatformTest : public ::testing::Test {

@@ -11,13 +11,7 @@
 
 namespace splash::tool::testing {
 
-namespace {
-
-std::filesystem::path MakeTemporaryDirectory() { return splash::testing::MakeFreshDirectory("splash-board-test"); }
-
-}  // namespace
-
-HandBuiltBoard::HandBuiltBoard(std::uint32_t blocks) : dir_(MakeTemporaryDirectory() / "board") {
+HandBuiltBoard::HandBuiltBoard(std::uint32_t blocks) : root_("splash-board-test"), dir_(root_ / "board") {
     std::filesystem::create_directories(dir_ / "usbdisk");
     std::filesystem::create_directories(scratch());
     std::ofstream config(dir_ / "board.json");
@@ -35,11 +29,6 @@ HandBuiltBoard::HandBuiltBoard(std::uint32_t blocks) : dir_(MakeTemporaryDirecto
 }
 
 std::filesystem::path HandBuiltBoard::image() const { return splash::testing::ImageNamedByBoard(dir_); }
-
-HandBuiltBoard::~HandBuiltBoard() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_.parent_path(), ignored);
-}
 
 void HandBuiltBoard::MarkBad(std::uint32_t block) {
     PokeSpare(block, 0, 5, 0x00);

@@ -29,15 +29,12 @@ class HandBuiltBoard {
 public:
     // A fully erased flash of `blocks` blocks in a fresh temporary directory.
     explicit HandBuiltBoard(std::uint32_t blocks = 300);
-    ~HandBuiltBoard();
-    HandBuiltBoard(const HandBuiltBoard&) = delete;
-    HandBuiltBoard& operator=(const HandBuiltBoard&) = delete;
 
     const std::filesystem::path& dir() const { return dir_; }
     // The flash image board.json names (nand.img until the board is made anew).
     std::filesystem::path image() const;
     // A directory beside the board for files the tests write.
-    std::filesystem::path scratch() const { return dir_.parent_path() / "files"; }
+    std::filesystem::path scratch() const { return root_ / "files"; }
 
     // The factory mark: the first sector's BadBlock byte cleared.
     void MarkBad(std::uint32_t block);
@@ -58,6 +55,7 @@ private:
     void WriteAt(std::uint64_t offset, const std::vector<std::uint8_t>& bytes);
     std::vector<std::uint8_t> ReadAt(std::uint64_t offset, std::size_t count) const;
 
+    splash::testing::FreshDirectory root_;  // holds the board and the scratch files
     std::filesystem::path dir_;
 };
 
