@@ -1,8 +1,13 @@
 #include "front/dialog/qt/ChooserLook.h"
 
 #include <QFileDialog>
+
+#include <algorithm>
 #include <QHeaderView>
 #include <QList>
+#include <QListView>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTreeView>
 
 namespace splash::dialog::qt {
@@ -18,6 +23,7 @@ QTreeView* DetailView(QFileDialog& chooser) {
 
 ChooserLook::ChooserLook(QFileDialog& chooser, const QString& usbDiskDirectory) : chooser_(chooser) {
     AddThePlace(usbDiskDirectory);
+    FitThePlaces();
     FitTheColumns();
 }
 
@@ -31,6 +37,10 @@ ChooserLook::~ChooserLook() {
     if (QTreeView* view = DetailView(chooser_); view != nullptr && !userColumns_.isEmpty()) {
         view->header()->restoreState(userColumns_);
     }
+    if (auto* split = chooser_.findChild<QSplitter*>(QStringLiteral("splitter")); split && userPlacesWidth_ >= 0) {
+        const QList<int> sizes = split->sizes();
+        split->setSizes({userPlacesWidth_, sizes[0] + sizes[1] - userPlacesWidth_});
+    }
 }
 
 void ChooserLook::AddThePlace(const QString& usbDiskDirectory) {
@@ -42,6 +52,23 @@ void ChooserLook::AddThePlace(const QString& usbDiskDirectory) {
     places.prepend(disk);
     chooser_.setSidebarUrls(places);
     addedPlace_ = disk;
+}
+
+void ChooserLook::FitThePlaces() {
+    auto* split = chooser_.findChild<QSplitter*>(QStringLiteral("splitter"));
+    auto* places = chooser_.findChild<QListView*>(QStringLiteral("sidebar"));
+    if (split == nullptr || places == nullptr || split->count() != 2) return;
+    // Before the chooser is laid out, as Qt sets the width it keeps: the
+    // view takes whatever the chooser's width adds.
+    const QList<int> sizes = split->sizes();
+    // The widest name, the frame either side and room for a scroll bar; the
+    // view keeps at least two thirds of the chooser's width.
+    const int wanted = std::min(places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+                                    places->verticalScrollBar()->sizeHint().width(),
+                                chooser_.sizeHint().width() / 3);
+    if (sizes[0] >= wanted) return;
+    userPlacesWidth_ = sizes[0];
+    split->setSizes({wanted, sizes[1]});
 }
 
 void ChooserLook::FitTheColumns() {

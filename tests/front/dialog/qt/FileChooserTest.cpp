@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QListView>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -119,6 +121,38 @@ TEST(RunHostFileDialogTest, TheUsbDiskIsTheFirstPlace) {
         EXPECT_EQ(places.front(), QUrl::fromLocalFile(disk.path()));
         EXPECT_EQ(places.count(QUrl::fromLocalFile(disk.path())), 1);
     });
+}
+
+// However narrow the user left the places (Qt keeps their width for every
+// chooser of the user's): they are as wide as their names, the view keeping
+// most of the width.
+TEST(RunHostFileDialogTest, ThePlacesShowTheirNamesWhole) {
+    QTemporaryDir parent;
+    ASSERT_TRUE(parent.isValid());
+    QSettings qtSettings(QSettings::UserScope, QStringLiteral("QtProject"));
+    const QVariant userWidth = qtSettings.value(QStringLiteral("FileDialog/sidebarWidth"));
+    qtSettings.setValue(QStringLiteral("FileDialog/sidebarWidth"), 40);
+    qtSettings.sync();
+    const QString disk = parent.filePath(QStringLiteral("the board's usbdisk"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    int fitted = 0;
+    WithChooserOn(disk, [&](QFileDialog& chooser) {
+        auto* places = chooser.findChild<QListView*>(QStringLiteral("sidebar"));
+        ASSERT_NE(places, nullptr);
+        const QModelIndex first = places->model()->index(0, 0);
+        EXPECT_EQ(first.data().toString(), QStringLiteral("the board's usbdisk"));
+        EXPECT_GE(places->viewport()->width(), places->sizeHintForIndex(first).width());
+        EXPECT_LE(places->width(), chooser.width() / 3);
+        fitted = places->width();
+    });
+    qtSettings.sync();
+    EXPECT_LT(qtSettings.value(QStringLiteral("FileDialog/sidebarWidth")).toInt(), fitted)
+        << "the fitted width is not kept for the user's other choosers";
+    if (userWidth.isValid()) {
+        qtSettings.setValue(QStringLiteral("FileDialog/sidebarWidth"), userWidth);
+    } else {
+        qtSettings.remove(QStringLiteral("FileDialog/sidebarWidth"));
+    }
 }
 
 // Qt saves a chooser's places and columns for every program of the user's:
