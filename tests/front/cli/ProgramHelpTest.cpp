@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FreshDirectory.h"
 #include "front/cli/ProgramHelp.h"
 
 namespace splash::cli {
@@ -50,17 +51,12 @@ TEST(ProgramHelp, SaysWhereTheUsbDiskIsAndHowToMakeAPicture) {
 // board or taking its lock.
 class UsbDiskInUseTest : public ::testing::Test {
 protected:
-    UsbDiskInUseTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "splash-help-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-    }
     ~UsbDiskInUseTest() override {
         ::unsetenv("SPLASH_BOARD");
         ::unsetenv("XDG_DATA_HOME");
-        std::filesystem::remove_all(root_);
     }
 
-    std::filesystem::path root_;
+    const splash::testing::FreshDirectory root_{"splash-help"};
 };
 
 TEST_F(UsbDiskInUseTest, IsTheDiskBoardJsonNamesOrTheDefaultBoardsAndNoneOfANonBoard) {
@@ -81,7 +77,7 @@ TEST_F(UsbDiskInUseTest, IsTheDiskBoardJsonNamesOrTheDefaultBoardsAndNoneOfANonB
 
     // The default board, not made yet, is not made by the look.
     ::unsetenv("SPLASH_BOARD");
-    ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", root_.path().c_str(), 1);
     EXPECT_EQ(UsbDiskOfTheBoardInUse(), (root_ / "splash-update" / "board" / "usbdisk").string());
     EXPECT_FALSE(std::filesystem::exists(root_ / "splash-update"));
     EXPECT_FALSE(std::filesystem::exists(board / ".lock"));

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "FreshDirectory.h"
 #include "front/cli/CommandLineHints.h"
 #include "front/cli/DialogRun.h"
 #include "front/cli/ShellQuoting.h"
@@ -39,7 +40,6 @@ constexpr char kNoPrefix[] = "The input parameter is required to begin with <\\u
 class OutsidePictureNoteTest : public ::testing::Test {
 protected:
     OutsidePictureNoteTest() {
-        fs::remove_all(dir_);
         board::BoardConfig config;
         config.flash.blocks = 20;
         board::CreateBoard(dir_ / "board", config, false);
@@ -49,8 +49,6 @@ protected:
     }
     ~OutsidePictureNoteTest() override {
         platform_.reset();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     // Runs the dialog as the program does (cli::RunDialog), the Windows window
@@ -94,8 +92,7 @@ protected:
         return kUsageNote + os::Utf8ToUtf16(kNoPrefix) + u"[splash-update] " + os::Utf8ToUtf16(note) + u"\r\n";
     }
 
-    const fs::path dir_ = fs::temp_directory_path() /
-                          ("splash-dialog-note-" + std::to_string(os::CurrentProcessId()));
+    const splash::testing::FreshDirectory dir_{"splash-dialog-note"};
     const fs::path outside_ = dir_ / "Pictures" / "outside.bmp";
     std::unique_ptr<board::BoardPlatform> platform_;
     FileChooser chooser_ = [](const calls::OpenFileRequest&, std::u16string&) {
