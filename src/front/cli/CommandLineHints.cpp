@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "front/cli/PictureNotOpened.h"
-#include "front/cli/ShellQuoting.h"
+#include "text/ShellQuoting.h"
 #include "front/cli/SystemSaid.h"
 #include "os/HostFile.h"
 #include "os/TextEncoding.h"
@@ -77,28 +77,28 @@ std::optional<std::string> WhereThePathLeads(std::string_view path, bool prefixR
     if (path.empty()) return std::nullopt;
     // A file of this computer, given by its own path; backslashes separate
     // its names only where cmd is the shell.
-    const bool hostPathLike = kHostShell == Shell::Cmd || path.find('\\') == std::string_view::npos;
+    const bool hostPathLike = text::kHostShell == text::Shell::Cmd || path.find('\\') == std::string_view::npos;
     std::error_code error;
     if (hostPathLike && std::filesystem::is_regular_file(os::PathFromText(path), error)) {
         if (const auto device = disk.DevicePathFor(os::PathFromText(path))) {
             const std::string name = os::Utf16ToUtf8(*device);
             return Arrived(path) + ", a path on this computer; the board names that file " + name + ": " +
-                   UpdateCommand(name);
+                   text::UpdateCommand(name);
         }
         return Arrived(path) + ", a path on this computer; the picture must be on the board's USB disk, " +
                os::PathText(disk.directory()) + ": copy it there and run " +
-               UpdateCommand(std::string(kUsbDiskPrefix) + PictureName(path));
+               text::UpdateCommand(std::string(kUsbDiskPrefix) + PictureName(path));
     }
     if (path.find('/') != std::string_view::npos) {
         std::string backslashed(path);
         for (char& c : backslashed) c = c == '/' ? '\\' : c;
         if (BeginsWithPrefix(backslashed)) {
-            return Arrived(path) + "; the board's paths use backslashes: " + UpdateCommand(backslashed);
+            return Arrived(path) + "; the board's paths use backslashes: " + text::UpdateCommand(backslashed);
         }
     }
     if (!prefixRule) return std::nullopt;
     return Arrived(path) + "; it must begin with \\usbdisk\\, the board's USB disk (" +
-           os::PathText(disk.directory()) + "), e.g. " + UpdateCommand(std::string(kUsbDiskPrefix) + PictureName(path));
+           os::PathText(disk.directory()) + "), e.g. " + text::UpdateCommand(std::string(kUsbDiskPrefix) + PictureName(path));
 }
 
 // The path broke the prefix rule (or was too short to be one): how it may
@@ -112,12 +112,12 @@ std::optional<std::string> WhyThePathIsRefused(std::string_view path, bool prefi
     if (!backslashes && LowerAsTheSystemDoes(path.substr(0, 7)) == "usbdisk" && path.size() > 7) {
         const std::string meant = FileWithoutItsBackslashes(path, disk)
                                       .value_or(std::string(kUsbDiskPrefix) + std::string(path.substr(7)));
-        return Arrived(path) + ": the shell took its backslashes away; quote it: " + UpdateCommand(meant);
+        return Arrived(path) + ": the shell took its backslashes away; quote it: " + text::UpdateCommand(meant);
     }
     if (path.front() == '"' || path.front() == '\'') {
         std::string_view inner = path.substr(1);
         if (!inner.empty() && inner.back() == path.front()) inner.remove_suffix(1);
-        return Arrived(path) + ", quotes and all: quote it once: " + UpdateCommand(inner);
+        return Arrived(path) + ", quotes and all: quote it once: " + text::UpdateCommand(inner);
     }
     return WhereThePathLeads(path, prefixRule, disk);
 }
@@ -137,14 +137,14 @@ std::optional<std::string> WhatFollowsThePicture(std::string_view path) {
         what = "\"" + std::string(rest) + "\" follows it";
         if (rest.find(' ') != std::string_view::npos) what += ": the arguments are joined into one path by spaces";
     }
-    return Arrived(path) + ": it must end with .bmp, but " + what + "; the picture alone: " + UpdateCommand(picture);
+    return Arrived(path) + ": it must end with .bmp, but " + what + "; the picture alone: " + text::UpdateCommand(picture);
 }
 
 // Whether a person gave `word` of `args` as an option: it begins with '-',
 // or, where cmd is the shell, it is a lone "/?", which asks a Windows program
 // for its help (on Linux, "/?" may be a file's path).
 bool GivenAsAnOption(const std::vector<std::string>& args, const std::string& word) {
-    return word.starts_with('-') || (kHostShell == Shell::Cmd && args.size() == 1 && word == "/?");
+    return word.starts_with('-') || (text::kHostShell == text::Shell::Cmd && args.size() == 1 && word == "/?");
 }
 
 // A word given as an option is part of the path. The first word is no path
@@ -158,7 +158,7 @@ std::optional<std::string> DashWordHint(const std::vector<std::string>& args, st
                                      [said](std::u16string_view rule) { return Said(said, rule); });
     if (dashed != args.begin() && !refused) return std::nullopt;
     const bool option = *dashed == "--help" || *dashed == "-h" || *dashed == "--version";
-    return ShellQuoted(*dashed) +
+    return text::ShellQuoted(*dashed) +
            (option ? " is an option only when given alone" : " is no option") +
            ", so it was taken for the picture's path; the options are --help (or -h) and --version, "
            "each alone";

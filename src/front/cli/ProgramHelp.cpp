@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "front/cli/ShellQuoting.h"
+#include "text/ShellQuoting.h"
 #include "os/HostFile.h"
 #include "system/app/Resources.h"
 #include "target/board/BoardLocation.h"
@@ -35,7 +35,7 @@ std::optional<std::string> HelpOrVersion(const std::vector<std::string>& args, s
         const std::optional<std::string> disk = usbDisk();
         return "usage: splash-update [PATH]\n"
                "Writes the 8-bit BMP at PATH, a path on the board's USB disk such as\n" +
-               ShellQuoted(kExamplePicture) +
+               text::ShellQuoted(text::kExamplePicture) +
                ", as the boot splash picture of the board.\n"
                "Without PATH the update dialog opens (it needs a display).\n"
                "The board is the directory SPLASH_BOARD names, else\n" +
@@ -58,7 +58,7 @@ std::optional<std::string> HelpOrVersion(const std::vector<std::string>& args, s
 std::string NoDialogInThisBuild() {
     return "splash-update: this build has no dialog, only the headless mode;\n"
            "splash-update: give the picture's path: " +
-           UpdateCommand() + "\n";
+           text::UpdateCommand() + "\n";
 }
 
 std::string JoinedArguments(const std::vector<std::string>& args) {

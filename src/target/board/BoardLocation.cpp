@@ -3,7 +3,7 @@
 #include <optional>
 #include <system_error>
 
-#include "front/cli/ShellQuoting.h"
+#include "text/ShellQuoting.h"
 #include "os/HostFile.h"
 #include "target/board/AtomicFile.h"
 
@@ -43,7 +43,7 @@ std::string CreateBoardCommand(const std::filesystem::path& dir, std::string_vie
     std::string named = os::PathText(dir);
     // A relative directory that begins with a dash would be taken for an option.
     if (named.starts_with('-')) named = "./" + named;
-    return "splash-board create " + cli::ShellQuoted(named, cli::Quoting::WhereNeeded) + std::string(options);
+    return "splash-board create " + text::ShellQuoted(named, text::Quoting::WhereNeeded) + std::string(options);
 }
 
 bool IsBoard(const std::filesystem::path& dir) { return os::AnythingAt(dir / kConfigFileName); }

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "front/cli/ShellQuoting.h"
+#include "text/ShellQuoting.h"
 #include "front/dialog/common/AfterUpdateNote.h"
 #include "front/dialog/common/BoardHoldTaker.h"
 
@@ -34,7 +34,7 @@ inline bool HasDisplay() {
 // What a person is told after the reason when the dialog finds no display it
 // can use, named or not: how to do without one.
 inline std::string RunHeadlessInstead() {
-    return "give the picture's path to run headless: " + cli::UpdateCommand();
+    return "give the picture's path to run headless: " + text::UpdateCommand();
 }
 
 // What the dialog needs from the program that opens it.

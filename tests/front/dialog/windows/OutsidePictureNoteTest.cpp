@@ -15,7 +15,7 @@
 #include "FreshDirectory.h"
 #include "front/cli/CommandLineHints.h"
 #include "front/cli/DialogRun.h"
-#include "front/cli/ShellQuoting.h"
+#include "text/ShellQuoting.h"
 #include "front/dialog/windows/WindowsDialogWindow.h"
 #include "os/HostFile.h"
 #include "os/TextEncoding.h"
@@ -86,7 +86,7 @@ protected:
         const std::string note = "the path arrived as <" + path +
                                  ">, a path on this computer; the picture must be on the board's USB disk, " +
                                  os::PathText(platform_->usbDisk().directory()) + ": copy it there and run " +
-                                 cli::UpdateCommand("\\usbdisk\\outside.bmp");
+                                 text::UpdateCommand("\\usbdisk\\outside.bmp");
         EXPECT_EQ(cli::HeadlessHint({path}, kNoPrefix, platform_->usbDisk()), "splash-update: " + note)
             << "the headless program says the same";
         return kUsageNote + os::Utf8ToUtf16(kNoPrefix) + u"[splash-update] " + os::Utf8ToUtf16(note) + u"\r\n";

@@ -1,8 +1,8 @@
-#include "front/cli/ShellQuoting.h"
+#include "text/ShellQuoting.h"
 
 #include <algorithm>
 
-namespace splash::cli {
+namespace splash::text {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::string ShellQuoted(std::string_view word, Quoting quoting) { return QuotedF
 
 std::string UpdateCommand(std::string_view devicePath) { return "splash-update " + ShellQuoted(devicePath); }
 
-}  // namespace splash::cli
+}  // namespace splash::text

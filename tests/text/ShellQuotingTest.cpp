@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "front/cli/ShellQuoting.h"
+#include "text/ShellQuoting.h"
 
-namespace splash::cli {
+namespace splash::text {
 namespace {
 
 struct Word {
@@ -66,7 +66,10 @@ TEST_P(ShellQuotingTest, QuotesTheWordForEachShell) {
               QuotedFor(kHostShell, word.text, Quoting::WhereNeeded));
 }
 
-// The shell itself reads each form back as the word.
+// The shell itself reads each form back as the word. (A Windows build has no
+// POSIX shell to ask; the end-to-end tests type the Windows program's
+// suggestions into cmd.)
+#ifndef _WIN32
 TEST_P(ShellQuotingTest, APosixShellReadsTheWordBack) {
     for (const std::string& quoted : {GetParam().posix, GetParam().posixBare}) {
         const std::string command = "printf '%s' " + quoted;
@@ -79,6 +82,7 @@ TEST_P(ShellQuotingTest, APosixShellReadsTheWordBack) {
         EXPECT_EQ(said, GetParam().text) << command;
     }
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Words, ShellQuotingTest, ::testing::ValuesIn(kWords));
 
@@ -88,4 +92,4 @@ TEST(ShellQuoting, TheUpdateCommandNamesThePictureForTheHostsShell) {
 }
 
 }  // namespace
-}  // namespace splash::cli
+}  // namespace splash::text

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace splash::cli {
+namespace splash::text {
 
 enum class Shell { Posix, Cmd };
 
@@ -48,4 +48,4 @@ inline constexpr std::string_view kExamplePicture = "\\usbdisk\\logo.bmp";
 // host: splash-update '\usbdisk\logo.bmp' (cmd: splash-update "\usbdisk\logo.bmp").
 std::string UpdateCommand(std::string_view devicePath = kExamplePicture);
 
-}  // namespace splash::cli
+}  // namespace splash::text
