@@ -8,13 +8,13 @@
 #include "os/HostFile.h"
 #include "os/TextEncoding.h"
 #include "system/protocol/IoControlCodes.h"
-#include "target/board/UsbDisk.h"
+#include "targets/board/UsbDisk.h"
 
 namespace splash::fuzz {
 
 namespace {
 
-using Kind = target::FlashOperation::Kind;
+using Kind = targets::FlashOperation::Kind;
 
 constexpr std::uint32_t kRegionBytes = 0x8000000;
 constexpr std::uint32_t kSplashBytes = 0x200000;
@@ -193,7 +193,7 @@ void FakeFlashPlatform::AfterErase(std::uint32_t block, bool served) {
     if (served && !headerBlock_) headerBlock_ = block;
 }
 
-void FakeFlashPlatform::BeforeWrite(const target::FlashOperation& write) {
+void FakeFlashPlatform::BeforeWrite(const targets::FlashOperation& write) {
     const std::uint32_t perBlock = setting_.info.NbSectorPerBlock;
     FUZZ_CHECK(erasedAny_, "a write before any erase");
     FUZZ_CHECK(perBlock != 0, "a write on a flash whose blocks hold no sectors");
@@ -233,7 +233,7 @@ void FakeFlashPlatform::BeforeWrite(const target::FlashOperation& write) {
     }
 }
 
-void FakeFlashPlatform::AfterWrite(const target::FlashOperation& write, bool served) {
+void FakeFlashPlatform::AfterWrite(const targets::FlashOperation& write, bool served) {
     const std::uint32_t block = write.firstSector / setting_.info.NbSectorPerBlock;
     FUZZ_CHECK(served == Block(block).writeServed, "the board's write answered otherwise than the input says");
     if (write.data.data() == nullptr) return;
@@ -253,15 +253,15 @@ void FakeFlashPlatform::AfterWrite(const target::FlashOperation& write, bool ser
 }
 
 template <class Forward>
-BOOL FakeFlashPlatform::Serve(const target::DecodedRequest& decoded, Forward forward) {
-    const auto* operation = std::get_if<target::FlashOperation>(&decoded);
+BOOL FakeFlashPlatform::Serve(const targets::DecodedRequest& decoded, Forward forward) {
+    const auto* operation = std::get_if<targets::FlashOperation>(&decoded);
     if (operation == nullptr) return Forwarded(forward);  // refused as it was read: the checks stopped the run
     switch (operation->kind) {
         case Kind::GetInfo: {
             const FlashInfo boards = board.platform().flash().GetInfo();
             if (std::memcmp(&setting_.info, &boards, sizeof boards) == 0) return Forwarded(forward);
             // A geometry the board does not have: the input's own.
-            const target::FlashReply reply = server_.Answer(decoded);
+            const targets::FlashReply reply = server_.Answer(decoded);
             return reply.served ? TRUE : Fail(reply.error);
         }
         case Kind::GetBlockStatus: {
@@ -290,7 +290,7 @@ BOOL FakeFlashPlatform::Serve(const target::DecodedRequest& decoded, Forward for
 BOOL FakeFlashPlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
                                         DWORD* bytesReturned) {
     ++flashRequests_;
-    FUZZ_CHECK(target::FlashServer::KernelRecord(code, in, inSize).has_value(),
+    FUZZ_CHECK(targets::FlashServer::KernelRecord(code, in, inSize).has_value(),
                "a kernel request other than a FlashRequest");
     FUZZ_CHECK(out == nullptr && outSize == 0 && bytesReturned == nullptr, "a kernel request with an output");
     const auto forward = [&] { return target().KernelIoControl(code, in, inSize, out, outSize, bytesReturned); };
@@ -303,7 +303,7 @@ BOOL FakeFlashPlatform::DeviceIoControl(HANDLE device, DWORD code, void* in, DWO
                                         DWORD outSize, DWORD* bytesReturned, void* overlapped) {
     ++flashRequests_;
     FUZZ_CHECK(bytesReturned == nullptr && overlapped == nullptr, "a driver request with a count or overlap");
-    const target::DecodedRequest decoded = checked_.CheckDriver(code, in, inSize, out, outSize);
+    const targets::DecodedRequest decoded = checked_.CheckDriver(code, in, inSize, out, outSize);
     if (code == IOCTL_NAND_GET_INFO && setting_.driverInfoError != 0) return Fail(setting_.driverInfoError);
     const BOOL served = Serve(decoded, [&] {
         return target().DeviceIoControl(device, code, in, inSize, out, outSize, bytesReturned, overlapped);

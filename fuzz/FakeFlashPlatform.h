@@ -30,7 +30,7 @@
 #include "ToldGeometry.h"
 #include "system/platform/PlatformWrapper.h"
 #include "system/protocol/FlashRecords.h"
-#include "target/FlashServer.h"
+#include "targets/FlashServer.h"
 
 namespace splash::fuzz {
 
@@ -148,13 +148,13 @@ private:
     // input answers itself (the geometry, the status words), and held to the
     // safety rules on its way.
     template <class Forward>
-    BOOL Serve(const target::DecodedRequest& decoded, Forward forward);
+    BOOL Serve(const targets::DecodedRequest& decoded, Forward forward);
 
     // The safety rules, before and after the board served an erase or a write.
     void BeforeErase(std::uint32_t block);
     void AfterErase(std::uint32_t block, bool served);
-    void BeforeWrite(const target::FlashOperation& write);
-    void AfterWrite(const target::FlashOperation& write, bool served);
+    void BeforeWrite(const targets::FlashOperation& write);
+    void AfterWrite(const targets::FlashOperation& write, bool served);
 
     // A block of the chip whose status request is not served.
     bool Unread(std::uint32_t block) const;
@@ -162,7 +162,7 @@ private:
     FakeSetting setting_;
     // The input's geometry, by which the requests are read.
     testing::ToldGeometry geometry_;
-    target::FlashServer server_;
+    targets::FlashServer server_;
     board::CheckedFlashServer checked_;
     std::set<void*> allocations_;
     std::uint32_t allocationCount_ = 0;

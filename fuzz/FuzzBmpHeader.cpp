@@ -21,7 +21,7 @@
 #include "FuzzInput.h"
 #include "FuzzTempDir.h"
 #include "SplashReader.h"
-#include "target/board/BoardError.h"
+#include "targets/board/BoardError.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "target/board/BoardConfig.h"
+#include "targets/board/BoardConfig.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "FuzzTempDir.h"
-#include "target/board/RegistryHive.h"
+#include "targets/board/RegistryHive.h"
 
 namespace {
 

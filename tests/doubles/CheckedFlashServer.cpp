@@ -6,36 +6,36 @@ namespace splash::board {
 
 namespace {
 
-using Kind = target::FlashOperation::Kind;
+using Kind = targets::FlashOperation::Kind;
 
 // The exact room an answer takes.
 std::uint32_t AnswerBytes(Kind kind) { return kind == Kind::GetInfo ? sizeof(FlashInfo) : sizeof(std::uint32_t); }
 
 }  // namespace
 
-CheckedFlashServer::CheckedFlashServer(target::FlashServer& server, FaultSink fault)
+CheckedFlashServer::CheckedFlashServer(targets::FlashServer& server, FaultSink fault)
     : server_(server), fault_(std::move(fault)) {}
 
-target::FlashReply CheckedFlashServer::Kernel(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize) {
+targets::FlashReply CheckedFlashServer::Kernel(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize) {
     return server_.Answer(CheckKernel(code, in, inSize, out, outSize));
 }
 
-target::FlashReply CheckedFlashServer::Driver(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize) {
+targets::FlashReply CheckedFlashServer::Driver(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize) {
     return server_.Answer(CheckDriver(code, in, inSize, out, outSize));
 }
 
-target::DecodedRequest CheckedFlashServer::CheckKernel(DWORD code, const void* in, DWORD inSize, void* out,
+targets::DecodedRequest CheckedFlashServer::CheckKernel(DWORD code, const void* in, DWORD inSize, void* out,
                                                DWORD outSize) {
     if (out != nullptr || outSize != 0) fault_("KernelIoControl: an output buffer, which no NAND request fills");
-    target::DecodedRequest decoded = server_.DecodeKernel(code, in, inSize);
+    targets::DecodedRequest decoded = server_.DecodeKernel(code, in, inSize);
     Check(decoded);
     return decoded;
 }
 
-target::DecodedRequest CheckedFlashServer::CheckDriver(DWORD code, const void* in, DWORD inSize, void* out,
+targets::DecodedRequest CheckedFlashServer::CheckDriver(DWORD code, const void* in, DWORD inSize, void* out,
                                                DWORD outSize) {
-    target::DecodedRequest decoded = server_.DecodeDriver(code, in, inSize, out, outSize);
-    if (const auto* operation = std::get_if<target::FlashOperation>(&decoded)) {
+    targets::DecodedRequest decoded = server_.DecodeDriver(code, in, inSize, out, outSize);
+    if (const auto* operation = std::get_if<targets::FlashOperation>(&decoded)) {
         if (operation->kind == Kind::GetInfo && (in != nullptr || inSize != 0)) Fault(*operation, "an input buffer");
         const bool changes = operation->kind == Kind::EraseBlock || operation->kind == Kind::WriteSectors;
         if (changes && (out != nullptr || outSize != 0)) Fault(*operation, "an output buffer");
@@ -44,16 +44,16 @@ target::DecodedRequest CheckedFlashServer::CheckDriver(DWORD code, const void* i
     return decoded;
 }
 
-void CheckedFlashServer::Fault(const target::FlashOperation& operation, const std::string& what) {
-    fault_(target::RequestName(operation.route, operation.kind) + (": " + what));
+void CheckedFlashServer::Fault(const targets::FlashOperation& operation, const std::string& what) {
+    fault_(targets::RequestName(operation.route, operation.kind) + (": " + what));
 }
 
-void CheckedFlashServer::Check(const target::DecodedRequest& decoded) {
-    if (const auto* refusal = std::get_if<target::FlashRefusal>(&decoded)) {
+void CheckedFlashServer::Check(const targets::DecodedRequest& decoded) {
+    if (const auto* refusal = std::get_if<targets::FlashRefusal>(&decoded)) {
         fault_(refusal->why);
         return;
     }
-    const target::FlashOperation& operation = std::get<target::FlashOperation>(decoded);
+    const targets::FlashOperation& operation = std::get<targets::FlashOperation>(decoded);
     const FlashInfo geometry = server_.flash().GetInfo();
     switch (operation.kind) {
         case Kind::GetBlockStatus: {

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "target/FlashServer.h"
+#include "targets/FlashServer.h"
 
 namespace splash::board {
 
@@ -23,25 +23,25 @@ class CheckedFlashServer {
 public:
     using FaultSink = std::function<void(std::string)>;
 
-    CheckedFlashServer(target::FlashServer& server, FaultSink fault);
+    CheckedFlashServer(targets::FlashServer& server, FaultSink fault);
 
     // As FlashServer's, with the checks.
-    target::FlashReply Kernel(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize);
-    target::FlashReply Driver(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize);
+    targets::FlashReply Kernel(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize);
+    targets::FlashReply Driver(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize);
 
     // Reads and checks a request without serving it, for a double that
     // answers some requests itself (a failure it was scripted to give) but
     // holds those to the rules too. FlashServer::Answer serves the result.
-    target::DecodedRequest CheckKernel(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize);
-    target::DecodedRequest CheckDriver(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize);
+    targets::DecodedRequest CheckKernel(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize);
+    targets::DecodedRequest CheckDriver(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize);
 
-    target::FlashServer& server() { return server_; }
+    targets::FlashServer& server() { return server_; }
 
 private:
-    void Check(const target::DecodedRequest& decoded);
-    void Fault(const target::FlashOperation& operation, const std::string& what);
+    void Check(const targets::DecodedRequest& decoded);
+    void Fault(const targets::FlashOperation& operation, const std::string& what);
 
-    target::FlashServer& server_;
+    targets::FlashServer& server_;
     FaultSink fault_;
 };
 

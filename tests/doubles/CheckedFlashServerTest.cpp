@@ -12,7 +12,7 @@
 
 #include "CheckedFlashServer.h"
 #include "system/protocol/IoControlCodes.h"
-#include "target/FlashServer.h"
+#include "targets/FlashServer.h"
 
 namespace splash::board {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // A flash that answers as scripted and writes down what it was asked.
-class ScriptedFlash final : public target::FlashBackEnd {
+class ScriptedFlash final : public targets::FlashBackEnd {
 public:
     FlashInfo info{2, 8, 2048, 4, 512};
     std::optional<std::uint32_t> status = 12;
@@ -45,11 +45,11 @@ public:
 };
 
 // One request to either server: route, code, input, output.
-using Send = std::function<target::FlashReply(target::FlashRoute, DWORD, const void*, DWORD, void*, DWORD)>;
+using Send = std::function<targets::FlashReply(targets::FlashRoute, DWORD, const void*, DWORD, void*, DWORD)>;
 
 struct Case {
     const char* what;
-    std::function<target::FlashReply(const Send&)> request;
+    std::function<targets::FlashReply(const Send&)> request;
     Lines faults;  // what the wrapper notes; empty for a request that keeps every rule
 };
 
@@ -57,8 +57,8 @@ class CheckedFlashServerTest : public ::testing::Test {
 protected:
     TargetAddress Map(const void* buffer, std::size_t bytes) { return addresses_.Map(buffer, bytes); }
 
-    target::FlashReply Kernel(const Send& send, const FlashRequest& request) {
-        return send(target::FlashRoute::Kernel, IOCTL_HAL_NAND_REQUEST, &request, sizeof request, nullptr, 0);
+    targets::FlashReply Kernel(const Send& send, const FlashRequest& request) {
+        return send(targets::FlashRoute::Kernel, IOCTL_HAL_NAND_REQUEST, &request, sizeof request, nullptr, 0);
     }
 
     // Sends the case's request through the wrapper and through a plain
@@ -66,17 +66,17 @@ protected:
     void Expect(const Case& c) {
         ScriptedFlash plainFlash;
         plainFlash.info = flash_.info;
-        target::FlashServer plain(plainFlash, addresses_);
-        const target::FlashReply plainReply = c.request([&](target::FlashRoute route, DWORD code, const void* in, DWORD inSize,
+        targets::FlashServer plain(plainFlash, addresses_);
+        const targets::FlashReply plainReply = c.request([&](targets::FlashRoute route, DWORD code, const void* in, DWORD inSize,
                                                     void* out, DWORD outSize) {
-            return route == target::FlashRoute::Kernel ? plain.Kernel(code, in, inSize, out, outSize)
+            return route == targets::FlashRoute::Kernel ? plain.Kernel(code, in, inSize, out, outSize)
                                                : plain.Driver(code, in, inSize, out, outSize);
         });
         faults_.clear();
         flash_.asked.clear();
-        const target::FlashReply reply = c.request([&](target::FlashRoute route, DWORD code, const void* in, DWORD inSize,
+        const targets::FlashReply reply = c.request([&](targets::FlashRoute route, DWORD code, const void* in, DWORD inSize,
                                                void* out, DWORD outSize) {
-            return route == target::FlashRoute::Kernel ? checked_.Kernel(code, in, inSize, out, outSize)
+            return route == targets::FlashRoute::Kernel ? checked_.Kernel(code, in, inSize, out, outSize)
                                                : checked_.Driver(code, in, inSize, out, outSize);
         });
         EXPECT_EQ(faults_, c.faults) << c.what;
@@ -86,9 +86,9 @@ protected:
         EXPECT_EQ(flash_.asked, plainFlash.asked) << c.what;
     }
 
-    target::TargetAddressSpace addresses_;
+    targets::TargetAddressSpace addresses_;
     ScriptedFlash flash_;
-    target::FlashServer server_{flash_, addresses_};
+    targets::FlashServer server_{flash_, addresses_};
     Lines faults_;
     CheckedFlashServer checked_{server_, [this](std::string what) { faults_.push_back(std::move(what)); }};
 };
@@ -117,12 +117,12 @@ TEST_F(CheckedFlashServerTest, KernelRequestsAreHeldToTheRules) {
         {"bad mark", [&](const Send& s) { return write(s, 4, 1, false, true); }, {}},
         {"status past the last block: the scan reads there", [&](const Send& s) { return status(s, 32, 0); }, {}},
         {"19 bytes",
-         [&](const Send& s) { return s(target::FlashRoute::Kernel, IOCTL_HAL_NAND_REQUEST, &erase, 19, nullptr, 0); },
+         [&](const Send& s) { return s(targets::FlashRoute::Kernel, IOCTL_HAL_NAND_REQUEST, &erase, 19, nullptr, 0); },
          {"KernelIoControl: not a NAND request"}},
         {"an output buffer",
          [&](const Send& s) {
              std::uint32_t out = 0;
-             return s(target::FlashRoute::Kernel, IOCTL_HAL_NAND_REQUEST, &erase, 20, &out, 4);
+             return s(targets::FlashRoute::Kernel, IOCTL_HAL_NAND_REQUEST, &erase, 20, &out, 4);
          },
          {"KernelIoControl: an output buffer, which no NAND request fills"}},
         {"a size word of 17", [&](const Send& s) { return getInfo(s, 17); }, {"GET_INFO: room for 17 bytes, not 16"}},
@@ -150,7 +150,7 @@ TEST_F(CheckedFlashServerTest, KernelRequestsAreHeldToTheRules) {
 
 TEST_F(CheckedFlashServerTest, DriverRequestsAreHeldToTheRules) {
     const auto call = [](const Send& send, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize) {
-        return send(target::FlashRoute::Driver, code, in, inSize, out, outSize);
+        return send(targets::FlashRoute::Driver, code, in, inSize, out, outSize);
     };
     const auto status = [&](const Send& send, std::uint32_t block, std::uint32_t word, DWORD outSize) {
         std::array<std::uint32_t, 2> out{word, 0};

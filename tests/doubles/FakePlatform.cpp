@@ -12,7 +12,7 @@
 #include "os/HostFile.h"
 #include "os/TextEncoding.h"
 #include "system/protocol/IoControlCodes.h"
-#include "target/board/UsbDisk.h"
+#include "targets/board/UsbDisk.h"
 
 namespace splash::testing {
 
@@ -184,7 +184,7 @@ void FakeFlash::Erased(std::uint32_t block) {
                           std::min<std::uint64_t>(first + SectorsPerBlock(), UINT32_MAX))));
 }
 
-void FakeFlash::Programmed(const target::FlashOperation& write) {
+void FakeFlash::Programmed(const targets::FlashOperation& write) {
     for (std::uint32_t i = 0; i < write.sectorCount; ++i) programmed_.insert(write.firstSector + i);
     writes.push_back(Write{write.firstSector, write.sectorCount, !write.data.empty(),
                            std::vector<std::uint8_t>(write.sectorInfo.begin(), write.sectorInfo.end())});
@@ -201,9 +201,9 @@ bool FakeFlash::Program(std::uint32_t startSector, std::uint32_t sectorCount, co
         data == nullptr ? 0 : board.MapTargetBuffer(data, std::size_t{sectorCount} * geometry.NbBytePerSector);
     const TargetAddress infoAddress = board.MapTargetBuffer(infoBytes, std::size_t{sectorCount} * kInfoBytes);
     FlashRequest request{FLASH_OP_WRITE_SECTOR, startSector, sectorCount, dataAddress, infoAddress};
-    const target::DecodedRequest decoded = platform_.server_.DecodeKernel(IOCTL_HAL_NAND_REQUEST, &request, sizeof request);
+    const targets::DecodedRequest decoded = platform_.server_.DecodeKernel(IOCTL_HAL_NAND_REQUEST, &request, sizeof request);
     const bool served = board.KernelIoControl(IOCTL_HAL_NAND_REQUEST, &request, sizeof request, nullptr, 0, nullptr);
-    if (served) Programmed(std::get<target::FlashOperation>(decoded));
+    if (served) Programmed(std::get<targets::FlashOperation>(decoded));
     board.UnmapTargetBuffer(infoAddress);
     if (dataAddress != 0) board.UnmapTargetBuffer(dataAddress);
     return served;
@@ -284,8 +284,8 @@ void FakePlatform::LayDownKeys() {
     }
 }
 
-std::optional<DWORD> FakePlatform::ScriptedRefusal(const target::FlashOperation& operation) const {
-    using Kind = target::FlashOperation::Kind;
+std::optional<DWORD> FakePlatform::ScriptedRefusal(const targets::FlashOperation& operation) const {
+    using Kind = targets::FlashOperation::Kind;
     const FlashInfo& geometry = flash.geometry;
     const bool inRange = operation.block < geometry.NbBlock;
     switch (operation.kind) {
@@ -405,9 +405,9 @@ std::vector<std::string> FakePlatform::OpenKeys() const {
 // ---- Flash requests -------------------------------------------------------------
 
 template <class Forward>
-BOOL FakePlatform::ServeFlash(const target::DecodedRequest& decoded, Forward forward) {
+BOOL FakePlatform::ServeFlash(const targets::DecodedRequest& decoded, Forward forward) {
     LayDownBoard();
-    const auto* operation = std::get_if<target::FlashOperation>(&decoded);
+    const auto* operation = std::get_if<targets::FlashOperation>(&decoded);
     // Refused as it was read (the fault is noted): the board refuses it too.
     if (operation == nullptr) return Forwarded(forward);
     if (const std::optional<DWORD> refusal = ScriptedRefusal(*operation)) {
@@ -415,15 +415,15 @@ BOOL FakePlatform::ServeFlash(const target::DecodedRequest& decoded, Forward for
         return FALSE;
     }
     switch (operation->kind) {
-        case target::FlashOperation::Kind::GetInfo: {
+        case targets::FlashOperation::Kind::GetInfo: {
             const FlashInfo boards = board.platform().flash().GetInfo();
             if (std::memcmp(&boards, &flash.geometry, sizeof boards) == 0) return Forwarded(forward);
             // A geometry the board does not have: the script's own.
-            const target::FlashReply reply = server_.Answer(decoded);
+            const targets::FlashReply reply = server_.Answer(decoded);
             if (!reply.served) Fail(reply.error);
             return reply.served ? TRUE : FALSE;
         }
-        case target::FlashOperation::Kind::GetBlockStatus: {
+        case targets::FlashOperation::Kind::GetBlockStatus: {
             const BOOL served = Forwarded(forward);
             // The script's word, which the board's spare bytes may not be able to say.
             const auto listed = flash.status.find(operation->block);
@@ -431,12 +431,12 @@ BOOL FakePlatform::ServeFlash(const target::DecodedRequest& decoded, Forward for
             if (served) std::memcpy(operation->answer, &word, sizeof word);
             return served;
         }
-        case target::FlashOperation::Kind::EraseBlock: {
+        case targets::FlashOperation::Kind::EraseBlock: {
             const BOOL served = Forwarded(forward);
             if (served) flash.Erased(operation->block);
             return served;
         }
-        case target::FlashOperation::Kind::WriteSectors: {
+        case targets::FlashOperation::Kind::WriteSectors: {
             const BOOL served = Forwarded(forward);
             if (served) flash.Programmed(*operation);
             return served;
@@ -453,7 +453,7 @@ BOOL FakePlatform::KernelIoControl(DWORD code, void* in, DWORD inSize, void* out
                                   ", " + Pointer(bytesReturned) + ")");
     if (bytesReturned != nullptr) *bytesReturned = 0;
     BOOL served = FALSE;
-    const std::optional<FlashRequest> request = target::FlashServer::KernelRecord(code, in, inSize);
+    const std::optional<FlashRequest> request = targets::FlashServer::KernelRecord(code, in, inSize);
     if (request && kernelOpcodes.count(request->Opcode) == 0) {
         Fail(kNotSupported);
     } else {

@@ -38,7 +38,7 @@
 #include "ToldGeometry.h"
 #include "system/platform/PlatformWrapper.h"
 #include "system/protocol/FlashRecords.h"
-#include "target/FlashServer.h"
+#include "targets/FlashServer.h"
 
 namespace splash::testing {
 
@@ -114,7 +114,7 @@ private:
 
     // A served request's mark on what is programmed.
     void Erased(std::uint32_t block);
-    void Programmed(const target::FlashOperation& write);
+    void Programmed(const targets::FlashOperation& write);
 
     FakePlatform& platform_;
     std::set<std::uint32_t> programmed_;
@@ -325,15 +325,15 @@ private:
     // A flash request read as the system meant it, served by the board but
     // for what the script answers itself, and recorded in `flash`.
     template <class Forward>
-    BOOL ServeFlash(const target::DecodedRequest& decoded, Forward forward);
+    BOOL ServeFlash(const targets::DecodedRequest& decoded, Forward forward);
     // The error a chip that refuses the request answers, if the script has it refuse.
-    std::optional<DWORD> ScriptedRefusal(const target::FlashOperation& operation) const;
+    std::optional<DWORD> ScriptedRefusal(const targets::FlashOperation& operation) const;
 
     // The script's geometry, by which its requests are read.
     ToldGeometry toldGeometry_{flash.geometry};
     // Both routes' requests, read as the board reads them and checked more
     // strictly, before the board serves them.
-    target::FlashServer server_{toldGeometry_, board.platform().targetAddresses()};
+    targets::FlashServer server_{toldGeometry_, board.platform().targetAddresses()};
     board::CheckedFlashServer checked_{server_, [this](std::string what) { Fault(std::move(what)); }};
     BoardScript laidDown_;
     std::set<std::u16string> keysLaidDown_;

@@ -5,7 +5,7 @@
 
 #include "os/HostFile.h"
 #include "os/memory/MemoryFiles.h"
-#include "target/board/BoardLocation.h"
+#include "targets/board/BoardLocation.h"
 
 namespace splash::testing {
 

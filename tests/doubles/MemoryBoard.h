@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "system/protocol/FlashRecords.h"
-#include "target/board/BoardConfig.h"
-#include "target/board/BoardPlatform.h"
+#include "targets/board/BoardConfig.h"
+#include "targets/board/BoardPlatform.h"
 
 namespace splash::testing {
 

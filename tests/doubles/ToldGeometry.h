@@ -9,11 +9,11 @@
 #include <span>
 
 #include "system/protocol/FlashRecords.h"
-#include "target/FlashBackEnd.h"
+#include "targets/FlashBackEnd.h"
 
 namespace splash::testing {
 
-class ToldGeometry final : public target::FlashBackEnd {
+class ToldGeometry final : public targets::FlashBackEnd {
 public:
     // `geometry` is the double's own, read as it stands at each request.
     explicit ToldGeometry(const FlashInfo& geometry) : geometry_(geometry) {}

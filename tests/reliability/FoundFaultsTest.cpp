@@ -4,7 +4,7 @@
 #include <string>
 
 #include "EngineFixture.h"
-#include "target/board/BoardConfig.h"
+#include "targets/board/BoardConfig.h"
 
 namespace splash {
 namespace {

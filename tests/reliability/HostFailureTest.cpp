@@ -19,7 +19,7 @@
 #include "front/cli/RunExitCode.h"
 #include "model/CaseCheck.h"
 #include "model/InProcessUpdate.h"
-#include "target/board/BoardPlatform.h"
+#include "targets/board/BoardPlatform.h"
 
 namespace splash::reliability {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "BlockMap.h"
 #include "support/HandBuiltBoard.h"
-#include "target/board/BoardConfig.h"
-#include "target/board/NandImage.h"
+#include "targets/board/BoardConfig.h"
+#include "targets/board/NandImage.h"
 
 namespace splash::tool {
 namespace {

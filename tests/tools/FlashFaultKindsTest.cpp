@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "target/board/FlashFaultKinds.h"
+#include "targets/board/FlashFaultKinds.h"
 
 namespace splash::tool {
 namespace {

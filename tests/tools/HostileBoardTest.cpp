@@ -10,7 +10,7 @@
 #include "os/HostFile.h"
 #include "support/HandBuiltBoard.h"
 #include "support/ToolRunner.h"
-#include "target/board/BoardLock.h"
+#include "targets/board/BoardLock.h"
 
 namespace splash::tool {
 namespace {

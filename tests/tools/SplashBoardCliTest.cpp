@@ -10,7 +10,7 @@
 #include "BmpFile.h"
 #include "Sha256.h"
 #include "os/HostFile.h"
-#include "target/board/BoardConfig.h"
+#include "targets/board/BoardConfig.h"
 #include "support/HandBuiltBoard.h"
 #include "support/ToolRunner.h"
 

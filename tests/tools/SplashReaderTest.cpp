@@ -4,7 +4,7 @@
 
 #include "SplashReader.h"
 #include "support/HandBuiltBoard.h"
-#include "target/board/NandImage.h"
+#include "targets/board/NandImage.h"
 
 namespace splash::tool {
 namespace {

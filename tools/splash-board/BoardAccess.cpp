@@ -1,8 +1,8 @@
 #include "BoardAccess.h"
 
 #include "os/HostFile.h"
-#include "target/board/BoardError.h"
-#include "target/board/BoardLocation.h"
+#include "targets/board/BoardError.h"
+#include "targets/board/BoardLocation.h"
 
 namespace splash::tool {
 

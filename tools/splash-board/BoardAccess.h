@@ -8,10 +8,10 @@
 #include "Command.h"
 #include "RawFlash.h"
 #include "TellUser.h"
-#include "target/board/BoardConfig.h"
-#include "target/board/BoardLock.h"
-#include "target/board/LockedImage.h"
-#include "target/board/NandImage.h"
+#include "targets/board/BoardConfig.h"
+#include "targets/board/BoardLock.h"
+#include "targets/board/LockedImage.h"
+#include "targets/board/NandImage.h"
 
 namespace splash::tool {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "target/board/BoardConfig.h"
+#include "targets/board/BoardConfig.h"
 
 namespace splash::tool {
 

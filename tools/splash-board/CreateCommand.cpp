@@ -10,9 +10,9 @@
 #include "CreateOptionNames.h"
 #include "os/HostFile.h"
 #include "os/TerminationHold.h"
-#include "target/board/BoardError.h"
-#include "target/board/BoardLocation.h"
-#include "target/board/FlashFaultKinds.h"
+#include "targets/board/BoardError.h"
+#include "targets/board/BoardLocation.h"
+#include "targets/board/FlashFaultKinds.h"
 #include "text/CountText.h"
 
 namespace splash::tool {

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "target/board/FlashFaultKinds.h"
+#include "targets/board/FlashFaultKinds.h"
 
 namespace splash::tool {
 

@@ -9,8 +9,8 @@
 #include "PictureFacts.h"
 #include "SplashReader.h"
 #include "os/HostFile.h"
-#include "target/board/BoardLocation.h"
-#include "target/board/FlashFaultKinds.h"
+#include "targets/board/BoardLocation.h"
+#include "targets/board/FlashFaultKinds.h"
 
 namespace splash::tool {
 

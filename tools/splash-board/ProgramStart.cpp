@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "os/ProcessStart.h"
-#include "target/board/LockHolderRecord.h"
+#include "targets/board/LockHolderRecord.h"
 
 namespace splash::tool {
 

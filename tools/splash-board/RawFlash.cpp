@@ -7,7 +7,7 @@
 
 #include "TellUser.h"
 #include "os/HostFile.h"
-#include "target/board/BoardError.h"
+#include "targets/board/BoardError.h"
 
 namespace splash::tool {
 

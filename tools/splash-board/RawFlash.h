@@ -9,8 +9,8 @@
 
 #include "SplashLayout.h"
 #include "system/protocol/FlashRecords.h"
-#include "target/board/NandImage.h"
-#include "target/board/SimulatedNand.h"
+#include "targets/board/NandImage.h"
+#include "targets/board/SimulatedNand.h"
 
 namespace splash::tool {
 

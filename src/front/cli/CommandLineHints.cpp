@@ -11,7 +11,7 @@
 #include "os/TextEncoding.h"
 #include "system/platform/LogMessages.h"
 #include "system/platform/Utf16Strings.h"
-#include "target/board/UsbDisk.h"
+#include "targets/board/UsbDisk.h"
 #include "text/EscapedInput.h"
 #include "text/PictureHeader.h"
 

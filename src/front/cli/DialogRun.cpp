@@ -4,8 +4,8 @@
 #include "front/cli/ProgramHelp.h"
 #include "os/HostFile.h"
 #include "os/TextEncoding.h"
-#include "target/board/BoardError.h"
-#include "target/board/BoardPlatform.h"
+#include "targets/board/BoardError.h"
+#include "targets/board/BoardPlatform.h"
 
 namespace splash::cli {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "target/board/UsbDisk.h"
+#include "targets/board/UsbDisk.h"
 
 namespace splash::cli {
 

@@ -5,7 +5,7 @@
 #include "text/ShellQuoting.h"
 #include "os/HostFile.h"
 #include "system/app/Resources.h"
-#include "target/board/BoardLocation.h"
+#include "targets/board/BoardLocation.h"
 #include "text/EscapedInput.h"
 
 namespace splash::cli {

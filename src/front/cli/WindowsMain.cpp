@@ -6,7 +6,7 @@
 // line, the console is binary (a real console is written in UTF-16,
 // os/ConsoleText.h), Ctrl+C is held back where Linux holds its
 // signals, the dialog is linked in rather than loaded, and the platform sends
-// the calls that Windows has to the real API (target/win32/Win32Platform.h).
+// the calls that Windows has to the real API (targets/win32/Win32Platform.h).
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,10 +23,10 @@
 #include "os/windows/HostApi.h"
 #include "system/app/SplashUpdateApp.h"
 #include "system/app/WindowlessDialogWindow.h"
-#include "target/board/BoardError.h"
-#include "target/board/BoardLocation.h"
-#include "target/board/BoardPlatform.h"
-#include "target/win32/Win32Platform.h"
+#include "targets/board/BoardError.h"
+#include "targets/board/BoardLocation.h"
+#include "targets/board/BoardPlatform.h"
+#include "targets/win32/Win32Platform.h"
 #include "text/EscapedInput.h"
 #ifdef SPLASH_WINDOWS_DIALOG
 #include "front/dialog/windows/WindowsDialog.h"

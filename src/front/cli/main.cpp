@@ -20,9 +20,9 @@
 #include "os/TextEncoding.h"
 #include "system/app/SplashUpdateApp.h"
 #include "system/app/WindowlessDialogWindow.h"
-#include "target/board/BoardError.h"
-#include "target/board/BoardLocation.h"
-#include "target/board/BoardPlatform.h"
+#include "targets/board/BoardError.h"
+#include "targets/board/BoardLocation.h"
+#include "targets/board/BoardPlatform.h"
 #include "text/EscapedInput.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "front/cli/CommandLineHints.h"
 #include "front/cli/DialogRun.h"
 #include "os/HostFile.h"
-#include "target/board/BoardError.h"
-#include "target/board/BoardLocation.h"
-#include "target/board/BoardPlatform.h"
+#include "targets/board/BoardError.h"
+#include "targets/board/BoardLocation.h"
+#include "targets/board/BoardPlatform.h"
 
 namespace splash::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "RawImageFile.h"
-#include "target/board/BoardLocation.h"
+#include "targets/board/BoardLocation.h"
 
 namespace splash::reliability {
 

@@ -9,7 +9,7 @@
 
 #include "Rng.h"
 #include "TestBoard.h"
-#include "target/board/BoardConfig.h"
+#include "targets/board/BoardConfig.h"
 
 namespace splash::reliability {
 

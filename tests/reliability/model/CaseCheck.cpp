@@ -11,7 +11,7 @@
 #include "BootLoaderReader.h"
 #include "InProcessUpdate.h"
 #include "RawImageFile.h"
-#include "target/board/BoardLocation.h"
+#include "targets/board/BoardLocation.h"
 
 namespace splash::reliability {
 

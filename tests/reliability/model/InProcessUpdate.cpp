@@ -7,7 +7,7 @@
 #include "SleeplessPlatform.h"
 #include "system/app/SplashUpdateDialog.h"
 #include "system/app/WindowlessDialogWindow.h"
-#include "target/board/BoardPlatform.h"
+#include "targets/board/BoardPlatform.h"
 
 namespace splash::reliability {
 

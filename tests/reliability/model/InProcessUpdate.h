@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "system/platform/PlatformTypes.h"
-#include "target/board/BoardLock.h"
+#include "targets/board/BoardLock.h"
 
 namespace splash::board {
 class BoardPlatform;

@@ -23,8 +23,8 @@
 #include "os/memory/MemoryFiles.h"
 #include "system/app/Resources.h"
 #include "system/app/SplashUpdateDialog.h"
-#include "target/board/BoardLocation.h"
-#include "target/board/BoardPlatform.h"
+#include "targets/board/BoardLocation.h"
+#include "targets/board/BoardPlatform.h"
 
 namespace splash::dialog::qt::test {
 namespace {

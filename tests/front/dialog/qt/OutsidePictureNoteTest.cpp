@@ -25,8 +25,8 @@
 #include "os/TextEncoding.h"
 #include "system/app/Resources.h"
 #include "system/app/SplashUpdateDialog.h"
-#include "target/board/BoardCreation.h"
-#include "target/board/BoardPlatform.h"
+#include "targets/board/BoardCreation.h"
+#include "targets/board/BoardPlatform.h"
 
 namespace splash::dialog::qt {
 namespace {
