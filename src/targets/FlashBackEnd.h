@@ -8,7 +8,7 @@
 // the platform takes and lets go of), through BoardPlatform::Open; the
 // board's own is board::ImageFlash, its image file served by SimulatedNand.
 // A real device is a BoardFlash of its own, in a folder of its own below
-// target/ (target/<device>/), passed to Open in place of the image. A chip
+// targets/ (targets/<device>/), passed to Open in place of the image. A chip
 // with other rules (other page order, other status words) is a flash beside
 // SimulatedNand that an ImageFlash-like holder serves, asking FlashFaults
 // before each request as SimulatedNand does, so that the board's fault lists
