@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job on the default board: build, put a sample 8-bit picture on the
-# board's USB disk, write it as the splash, and show what the boot loader finds.
+# board's USB disk, write it as the splash, and show what the boot loader finds
+# and the screen it shows at power-on (build/screen.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +15,4 @@ build/bin/splash-board sample "$board/usbdisk/logo.bmp" --size 1920x1080
 build/bin/splash-update '\usbdisk\logo.bmp'
 build/bin/splash-board map
 build/bin/splash-board verify "$board/usbdisk/logo.bmp"
+build/bin/splash-board show build/screen.png
