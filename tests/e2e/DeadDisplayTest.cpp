@@ -23,9 +23,9 @@ const std::string kCannotBeUsed = "splash-update: the display cannot be used: ";
 // The Windows program's first line, followed by the error's number.
 const std::string kNoWindow = "splash-update: the dialog window could not be created (Windows error ";
 
-void SkipWithoutDialog() {
-    if (!UpdateIsWindowsProgram() && !SPLASH_TEST_HAS_DIALOG) GTEST_SKIP() << "this build has no dialog";
-}
+// A macro, not a function: GTEST_SKIP returns from the function it stands in.
+#define SKIP_WITHOUT_DIALOG()                                                      \
+    if (!UpdateIsWindowsProgram() && !SPLASH_TEST_HAS_DIALOG) GTEST_SKIP() << "this build has no dialog"
 
 struct DisplayCase {
     const char* name;
@@ -41,7 +41,7 @@ class DeadDisplay : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(DeadDisplay, EndsWithExitTwoTheReasonAndHowToRunHeadless) {
     if (GetParam().notUnderWine != nullptr) SKIP_FOR_WINDOWS_PROGRAM(GetParam().notUnderWine);
-    SkipWithoutDialog();
+    SKIP_WITHOUT_DIALOG();
     TestBoard board;
     const std::uint64_t before = board.ImageDigest();
     std::map<std::string, std::string> env{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An error before the dialog would show in a message box; without a display it
 // ends the same way, after the error itself.
 TEST(DeadDisplayTest, AStartupErrorIsSaidBeforeTheDisplaysReason) {
-    SkipWithoutDialog();
+    SKIP_WITHOUT_DIALOG();
     const ProgramResult run =
         RunProgram(SplashUpdateProgram(), {},
                    {{"SPLASH_BOARD", "/nonexistent/board"}, {"DISPLAY", ":999999"}, {"WAYLAND_DISPLAY", ""},
