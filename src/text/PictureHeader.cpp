@@ -16,22 +16,27 @@ constexpr std::size_t kBitCountOffset = 28;
 constexpr std::size_t kHeaderBytes = 30;
 static_assert(kHeaderBytes == FileHead{}.bytes.size());
 
-std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
-           std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
-}
-
 bool BeginsWithBm(std::span<const std::uint8_t> header) {
     return header.size() >= 2 && header[0] == 'B' && header[1] == 'M';
 }
 
 }  // namespace
 
+std::uint32_t BmpField32(std::span<const std::uint8_t> header, std::size_t at) {
+    return std::uint32_t{header[at]} | std::uint32_t{header[at + 1]} << 8 |
+           std::uint32_t{header[at + 2]} << 16 | std::uint32_t{header[at + 3]} << 24;
+}
+
+std::optional<std::uint32_t> BmpDeclaredSize(std::span<const std::uint8_t> header) {
+    if (!BeginsWithBm(header) || header.size() < kSizeOffset + 4) return std::nullopt;
+    return BmpField32(header, kSizeOffset);
+}
+
 std::optional<BmpFacts> ReadBmpFacts(std::span<const std::uint8_t> header) {
     if (!BeginsWithBm(header) || header.size() < kHeaderBytes) return std::nullopt;
     BmpFacts facts;
-    facts.width = static_cast<std::int32_t>(Le32(header, kWidthOffset));
-    facts.height = static_cast<std::int32_t>(Le32(header, kHeightOffset));
+    facts.width = static_cast<std::int32_t>(BmpField32(header, kWidthOffset));
+    facts.height = static_cast<std::int32_t>(BmpField32(header, kHeightOffset));
     facts.bitsPerPixel = static_cast<std::uint16_t>(header[kBitCountOffset] | unsigned{header[kBitCountOffset + 1]} << 8);
     return facts;
 }
@@ -44,7 +49,7 @@ std::optional<std::string> WhyNotAnEightBitBmp(std::span<const std::uint8_t> hea
     if (facts->bitsPerPixel != 8) {
         return "its header gives " + CountText(facts->bitsPerPixel, "bit", "bits") + " a pixel, not 8";
     }
-    const std::uint32_t declared = Le32(header, kSizeOffset);
+    const std::uint32_t declared = *BmpDeclaredSize(header);
     if (declared > fileSize) {
         return "its header gives a size of " + CountText(declared, "byte", "bytes") + ", but the file holds " +
                std::to_string(fileSize);
@@ -54,7 +59,7 @@ std::optional<std::string> WhyNotAnEightBitBmp(std::span<const std::uint8_t> hea
 
 std::uint64_t BytesAfterThePicture(std::span<const std::uint8_t> header, std::uint64_t fileSize) {
     if (!ReadBmpFacts(header)) return 0;
-    const std::uint32_t declared = Le32(header, kSizeOffset);
+    const std::uint32_t declared = *BmpDeclaredSize(header);
     return declared < fileSize ? fileSize - declared : 0;
 }
 

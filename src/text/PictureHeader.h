@@ -31,6 +31,15 @@ struct BmpFacts {
 // with "BM" or are too few to hold them.
 std::optional<BmpFacts> ReadBmpFacts(std::span<const std::uint8_t> header);
 
+// The file size a BMP declares, which is as far as the boot loader reads: the
+// 32-bit little-endian value at offset 2 after "BM". None when the bytes do
+// not begin with "BM" or are too few.
+std::optional<std::uint32_t> BmpDeclaredSize(std::span<const std::uint8_t> header);
+
+// The 32-bit little-endian field of a BMP header at byte `at`, for the
+// fields only a decoder of the pixels needs. `header` holds at least at + 4 bytes.
+std::uint32_t BmpField32(std::span<const std::uint8_t> header, std::size_t at);
+
 // Why a file of `fileSize` bytes that begins with `header` (its first bytes,
 // up to 30) is not an 8-bit BMP: "its header does not begin with \"BM\"",
 // "its header gives 24 bits a pixel, not 8", ... None when it is one, bytes

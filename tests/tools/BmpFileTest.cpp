@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BmpFile.h"
+#include "text/PictureHeader.h"
 
 namespace splash::tool {
 namespace {
@@ -131,13 +132,13 @@ TEST(IndexedBmp, RefusesMoreThan256ColoursOrAnIndexTooFewOrTooMany) {
 }
 
 TEST(BmpDeclaredSize, ReadsTheLittleEndianSizeAfterBm) {
-    EXPECT_EQ(BmpDeclaredSize(Bytes{'B', 'M', 0x36, 0x86, 0x1F, 0x00}), 0x1F8636u);
-    EXPECT_EQ(BmpDeclaredSize(Bytes{'B', 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0x00}), 0xFFFFFFFFu);
-    EXPECT_EQ(BmpDeclaredSize(Bytes{'B', 'A', 0x36, 0x86, 0x1F, 0x00}), std::nullopt);
-    EXPECT_EQ(BmpDeclaredSize(Bytes{'M', 'B', 0x36, 0x86, 0x1F, 0x00}), std::nullopt);
-    EXPECT_EQ(BmpDeclaredSize(Bytes{'b', 'm', 0x36, 0x86, 0x1F, 0x00}), std::nullopt);
-    EXPECT_EQ(BmpDeclaredSize(Bytes{'B', 'M', 0x36, 0x86, 0x1F}), std::nullopt);
-    EXPECT_EQ(BmpDeclaredSize(Bytes{}), std::nullopt);
+    EXPECT_EQ(text::BmpDeclaredSize(Bytes{'B', 'M', 0x36, 0x86, 0x1F, 0x00}), 0x1F8636u);
+    EXPECT_EQ(text::BmpDeclaredSize(Bytes{'B', 'M', 0xFF, 0xFF, 0xFF, 0xFF, 0x00}), 0xFFFFFFFFu);
+    EXPECT_EQ(text::BmpDeclaredSize(Bytes{'B', 'A', 0x36, 0x86, 0x1F, 0x00}), std::nullopt);
+    EXPECT_EQ(text::BmpDeclaredSize(Bytes{'M', 'B', 0x36, 0x86, 0x1F, 0x00}), std::nullopt);
+    EXPECT_EQ(text::BmpDeclaredSize(Bytes{'b', 'm', 0x36, 0x86, 0x1F, 0x00}), std::nullopt);
+    EXPECT_EQ(text::BmpDeclaredSize(Bytes{'B', 'M', 0x36, 0x86, 0x1F}), std::nullopt);
+    EXPECT_EQ(text::BmpDeclaredSize(Bytes{}), std::nullopt);
 }
 
 }  // namespace

@@ -1,21 +1,15 @@
 #include "BmpDecoding.h"
 
+#include <optional>
 #include <string>
 
 #include "BmpFile.h"
+#include "text/CountText.h"
+#include "text/PictureHeader.h"
 
 namespace splash::tool {
 
 namespace {
-
-std::uint32_t Le32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
-           std::uint32_t{bytes[at + 3]} << 24;
-}
-
-std::uint16_t Le16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | unsigned{bytes[at + 1]} << 8);
-}
 
 [[noreturn]] void NotShown(const std::string& why) {
     throw BmpNotShown(why + ": not shown");
@@ -35,20 +29,21 @@ std::string CompressionName(std::uint32_t compression) {
 }  // namespace
 
 RgbPicture DecodeBmp(std::span<const std::uint8_t> file) {
-    if (file.size() < kBmpHeaderBytes || file[0] != 'B' || file[1] != 'M') NotShown("no BMP header");
-    const std::uint32_t pixelsAt = Le32(file, 10);
-    const std::uint32_t infoBytes = Le32(file, 14);
+    const std::optional<text::BmpFacts> facts = text::ReadBmpFacts(file);
+    if (file.size() < kBmpHeaderBytes || !facts) NotShown("no BMP header");
+    const std::uint32_t pixelsAt = text::BmpField32(file, 10);
+    const std::uint32_t infoBytes = text::BmpField32(file, 14);
     if (infoBytes < kBmpInfoHeaderBytes) {
         NotShown("a header of " + std::to_string(infoBytes) + " bytes, not a BITMAPINFOHEADER");
     }
-    const auto width = static_cast<std::int32_t>(Le32(file, 18));
-    const auto height = static_cast<std::int32_t>(Le32(file, 22));
-    const std::uint16_t bits = Le16(file, 28);
-    const std::uint32_t compression = Le32(file, 30);
-    const std::uint32_t coloursUsed = Le32(file, 46);
+    const std::int32_t width = facts->width;
+    const std::int32_t height = facts->height;
+    const std::uint16_t bits = facts->bitsPerPixel;
+    const std::uint32_t compression = text::BmpField32(file, 30);
+    const std::uint32_t coloursUsed = text::BmpField32(file, 46);
 
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
-        NotShown(std::to_string(bits) + (bits == 1 ? " bit" : " bits") + " a pixel");
+        NotShown(text::CountText(bits, "bit", "bits") + " a pixel");
     }
     if (compression != 0) NotShown(CompressionName(compression) + "-compressed pixels");
     const std::int64_t rows = height < 0 ? -std::int64_t{height} : height;

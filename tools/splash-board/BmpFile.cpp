@@ -168,10 +168,4 @@ void WriteIndexedBmp(std::ostream& out, PictureSize size, const std::vector<Rgb>
     });
 }
 
-std::optional<std::uint32_t> BmpDeclaredSize(std::span<const std::uint8_t> firstBytes) {
-    if (firstBytes.size() < 6 || firstBytes[0] != 'B' || firstBytes[1] != 'M') return std::nullopt;
-    return std::uint32_t{firstBytes[2]} | std::uint32_t{firstBytes[3]} << 8 |
-           std::uint32_t{firstBytes[4]} << 16 | std::uint32_t{firstBytes[5]} << 24;
-}
-
 }  // namespace splash::tool

@@ -1,10 +1,8 @@
 // 8-bit BMP files: the pictures the tool writes (the sample, and a picture
-// made from another file), and the two header fields the boot loader reads
-// back from flash.
+// made from another file). What a header says is read by text/PictureHeader.h.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <ostream>
 #include <span>
 #include <vector>
@@ -46,9 +44,5 @@ std::vector<std::uint8_t> SampleBmp(std::uint32_t width, std::uint32_t height);
 // entries after them black. The palette holds at most 256 colours.
 void WriteIndexedBmp(std::ostream& out, PictureSize size, const std::vector<Rgb>& palette,
                      const std::vector<std::uint8_t>& indices);
-
-// The file size a BMP declares: the 32-bit little-endian value at offset 2
-// after "BM". None when the bytes do not begin with "BM" or are too few.
-std::optional<std::uint32_t> BmpDeclaredSize(std::span<const std::uint8_t> firstBytes);
 
 }  // namespace splash::tool

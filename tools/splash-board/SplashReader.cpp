@@ -4,6 +4,7 @@
 
 #include "BmpFile.h"
 #include "text/CountText.h"
+#include "text/PictureHeader.h"
 
 namespace splash::tool {
 
@@ -36,7 +37,7 @@ SplashLocation LocateSplash(const RawFlash& flash) {
                               std::to_string(splash.logicalStart) + " maps to)";
 
     splash.first = flash.Read(splash.startBlock);
-    const std::optional<std::uint32_t> declared = BmpDeclaredSize(splash.first.data);
+    const std::optional<std::uint32_t> declared = text::BmpDeclaredSize(splash.first.data);
     if (!declared) {
         // A board no picture was written to yet, or an update cut short: the
         // header block erased, its header not yet written, and the pieces
